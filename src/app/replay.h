@@ -1,0 +1,55 @@
+// Recorded input: one event a line, by frame.
+//
+//   <frame> touch <finger> <began|moved|stationary|ended|canceled> <x> <y>
+//   <frame> key back
+//   <frame> screen <w> <h>
+//   # a comment
+//
+// Frames count from 1 (the first frame the game runs); positions are screen pixels with
+// the origin at the bottom-left. A replay feeds the same input path as a window does.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace app {
+
+struct ReplayEvent {
+  std::uint64_t frame;
+  engine::InputEvent event;
+};
+
+// Parses a whole replay. On a bad line returns false and says which in `error`
+// ("line 7: ...").
+bool ParseReplay(const std::string& text, std::vector<ReplayEvent>& out, std::string& error);
+std::string FormatReplayEvent(std::uint64_t frame, const engine::InputEvent& e);
+
+// Feeds a parsed replay into the engine's input, frame by frame.
+class ReplaySystem final : public engine::System {
+ public:
+  explicit ReplaySystem(std::vector<ReplayEvent> events) : events_(std::move(events)) {}
+  void Input(engine::Engine& e) override;
+  bool finished() const { return next_ >= events_.size(); }
+
+ private:
+  std::vector<ReplayEvent> events_;
+  std::size_t next_ = 0;
+};
+
+// Writes every input event of each frame to a file, in replay format.
+class RecordSystem final : public engine::System {
+ public:
+  explicit RecordSystem(const std::string& path);
+  bool ok() const { return bool(out_); }
+  void EndFrame(engine::Engine& e) override;
+
+ private:
+  std::ofstream out_;
+};
+
+}  // namespace app

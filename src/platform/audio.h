@@ -1,0 +1,112 @@
+// Sound: clips of sample data, audio sources that play them, and the listener that makes
+// them heard.
+//
+// Clips are registered once by name (the game's sounds are synthesized at start) and
+// referred to from scenes through AudioClip components. An AudioSource plays one clip at a
+// time through the audio output of the current engine (a backend system: the desktop
+// mixer, or the headless stand-in that plays nothing but keeps time). Playback runs in
+// real time, unaffected by the game's time scale.
+//
+// The game's sounds are not placed in space: every source is heard at its own volume,
+// wherever it sits. AudioListener components mark where the scene listens from and can be
+// switched on and off, but do not change what is heard.
+//
+// Main thread only, except where a comment says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace engine {
+
+// Registers AudioClip, AudioSource and AudioListener. Idempotent.
+void RegisterAudioComponents();
+
+namespace audio {
+
+// Every clip is mono, 32-bit float samples in -1..1 at this rate.
+inline constexpr int kSampleRate = 44100;
+
+struct ClipData {
+  std::string name;
+  std::vector<float> samples;
+  float length() const { return static_cast<float>(samples.size()) / kSampleRate; }
+};
+
+// Registering a name again replaces the clip for sources that start playing from then on.
+// Any thread.
+void RegisterClip(std::string name, std::vector<float> samples);
+// Null for an unknown name. The clip stays valid for as long as the pointer is held.
+// Any thread.
+std::shared_ptr<const ClipData> FindClip(std::string_view name);
+
+// What a backend implements to make sources audible. Added to the engine as a system;
+// sources find it with Engine::GetSystem<audio::Output>().
+class Output : public System {
+ public:
+  using Voice = std::uint64_t;  // 0 is never a voice
+  // Starts the clip; returns the new voice.
+  virtual Voice Start(std::shared_ptr<const ClipData> clip, bool loop, float volume) = 0;
+  // Stopping a finished or unknown voice does nothing.
+  virtual void Stop(Voice v) = 0;
+  // Volume 0..1 of a voice that is still playing.
+  virtual void SetVolume(Voice v, float volume) = 0;
+  // True until the voice is stopped or, when it does not loop, reaches its end. A voice
+  // that the device holds paused does not count as playing.
+  virtual bool IsPlaying(Voice v) const = 0;
+};
+
+}  // namespace audio
+
+// A clip as a scene refers to it: an object of the scene carries one AudioClip component
+// per sound, and sources and sound tables point at those objects.
+class AudioClip : public Component {
+ public:
+  // Name of the registered clip ("_Main", "_shoot", ...).
+  std::string sound;
+
+  // The registered clip; null (with one log line per name) when none has that name.
+  std::shared_ptr<const audio::ClipData> data() const;
+  // Seconds; 0 when the clip is unknown.
+  float length() const;
+
+  void Describe(Fields& f) override;
+};
+
+class AudioSource : public Behaviour {
+ public:
+  Ref<AudioClip> clip;
+  bool loop = false;
+  // Start playing whenever the object becomes active (and the source is enabled).
+  bool playOnAwake = true;
+
+  float volume() const { return volume_; }
+  // Clamped to 0..1; a playing sound changes at once.
+  void SetVolume(float v);
+
+  // Starts the clip from its beginning, cutting what this source played before. Without a
+  // clip, or without an audio output, nothing plays (one log line).
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+
+  void OnEnable() override;
+  // A source that is disabled, deactivated or destroyed falls silent.
+  void OnDisable() override;
+  void OnDestroy() override;
+  void Describe(Fields& f) override;
+
+ private:
+  float volume_ = 1;
+  audio::Output::Voice voice_ = 0;
+};
+
+// Where the scene listens from; usually on a camera. Only its enabled flag matters.
+class AudioListener : public Behaviour {};
+
+}  // namespace engine

@@ -1,0 +1,549 @@
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/engine_impl.h"
+
+namespace engine {
+
+namespace {
+
+thread_local Engine* tCurrent = nullptr;
+std::atomic<std::uint64_t> gNextId{1};
+
+// Physics may not run more than this much game time in one frame (a long stall must not
+// turn into hundreds of steps).
+constexpr float kMaxFrameStep = 1.0f / 3.0f;
+
+int OrderOf(const Component& c) {
+  const ComponentType* t = ComponentRegistry::Get().Find(typeid(c));
+  return t ? t->executionOrder : 0;
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+// Objects of a tree in depth-first order, parents before children.
+void CollectTree(GameObject& go, std::vector<GameObject*>& out) {
+  out.push_back(&go);
+  for (Transform* c : go.transform().children()) CollectTree(c->gameObject(), out);
+}
+
+}  // namespace
+
+Object::Object() : id_(gNextId++), anchor_(std::make_shared<Object*>(this)) {}
+Object::~Object() { *anchor_ = nullptr; }
+
+Engine::Engine(EngineConfig config)
+    : impl_(std::make_unique<Impl>()), config_(std::move(config)), prefs_(std::make_shared<MemoryStore>()) {
+  tCurrent = this;
+  RegisterComponent<Transform>("Transform");
+}
+
+Engine::~Engine() {
+  tCurrent = this;
+  // Every object goes the way a destroyed one does, so OnDisable/OnDestroy run once.
+  std::vector<GameObject*> roots;
+  for (auto& [id, go] : impl_->objects)
+    if (!go->transform().parent()) roots.push_back(go.get());
+  for (GameObject* r : roots) DestroyNow(*r);
+  systems_.clear();
+  tCurrent = nullptr;
+}
+
+Engine& Engine::Current() {
+  if (!tCurrent) {
+    Log("engine: no engine on this thread");
+    std::abort();
+  }
+  return *tCurrent;
+}
+
+bool Engine::HasCurrent() { return tCurrent != nullptr; }
+
+void Engine::AddSystem(std::shared_ptr<System> s) { systems_.push_back(std::move(s)); }
+
+// ---------------------------------------------------------------------------------------
+// Objects
+
+Scene& Engine::activeScene() {
+  for (auto& s : scenes_)
+    if (s->loaded_ && !s->unloadRequested_ && s.get() != impl_->dontDestroyScene) return *s;
+  auto s = std::make_unique<Scene>();
+  s->name_ = "untitled";
+  s->loaded_ = true;
+  scenes_.push_back(std::move(s));
+  return *scenes_.back();
+}
+
+GameObject& Engine::NewObject(std::string name, Scene* scene, bool building) {
+  auto owned = std::make_unique<GameObject>();
+  GameObject& go = *owned;
+  go.name_ = std::move(name);
+  go.building_ = building;
+  impl_->live[go.InstanceId()] = &go;
+  impl_->objects.emplace(go.InstanceId(), std::move(owned));
+  go.AddComponent(std::make_unique<Transform>());
+  if (scene) {
+    go.scene_ = scene;
+    scene->roots_.push_back(&go);
+  }
+  return go;
+}
+
+GameObject& Engine::CreateObject(std::string name, Scene* scene) {
+  GameObject& go = NewObject(std::move(name), scene ? scene : &activeScene(), true);
+  go.building_ = false;
+  go.activeInHierarchy_ = go.activeSelf_;
+  if (go.activeInHierarchy_) Wake(go);
+  return go;
+}
+
+void Engine::ComponentAdded(Component& c) {
+  impl_->live[c.InstanceId()] = &c;
+  auto& list = impl_->byType[typeid(c)];
+  list.push_back(&c);
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) impl_->newBehaviours.push_back(b);
+}
+
+void Engine::Wake(GameObject& root) {
+  // Flags first for the whole tree, then the callbacks in depth-first order; a callback
+  // that changes activity again runs its own callbacks, so each object is re-checked.
+  std::vector<GameObject*> tree;
+  CollectTree(root, tree);
+  for (GameObject* go : tree) {
+    Transform* p = go->transform().parent();
+    go->activeInHierarchy_ = go->activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  }
+  std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
+  for (auto& ref : refs) {
+    GameObject* go = ref.get();
+    if (!go || !go->activeInHierarchy_) continue;
+    for (std::size_t i = 0; i < go->components_.size() && go->activeInHierarchy_; ++i) {
+      Component* c = go->components_[i].get();
+      if (c->DestroyRequested()) continue;
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+      }
+      auto* b = dynamic_cast<Behaviour*>(c);
+      if (go->activeInHierarchy_ && !c->enabledCalled_ && (!b || b->enabled_)) {
+        c->enabledCalled_ = true;
+        c->OnEnable();
+      }
+    }
+  }
+}
+
+void Engine::Deactivate(GameObject& root) {
+  std::vector<GameObject*> tree;
+  CollectTree(root, tree);
+  for (GameObject* go : tree) go->activeInHierarchy_ = false;
+  std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
+  for (auto& ref : refs) {
+    GameObject* go = ref.get();
+    if (!go || go->activeInHierarchy_) continue;
+    for (std::size_t i = 0; i < go->components_.size() && !go->activeInHierarchy_; ++i) {
+      Component* c = go->components_[i].get();
+      if (auto* b = dynamic_cast<Behaviour*>(c)) b->DropRoutines();
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+    }
+  }
+}
+
+void Engine::EnableBehaviour(Behaviour& b) {
+  if (!b.gameObject().activeInHierarchy_ || b.enabledCalled_) return;
+  if (!b.awoken_) {
+    b.awoken_ = true;
+    b.Awake();
+  }
+  b.enabledCalled_ = true;
+  b.OnEnable();
+}
+
+void Engine::DisableBehaviour(Behaviour& b) {
+  if (!b.enabledCalled_) return;
+  b.enabledCalled_ = false;
+  b.OnDisable();
+}
+
+void Engine::RoutineOwnerChanged(Behaviour& b) {
+  for (auto& r : impl_->routineOwners)
+    if (r.get() == &b) return;
+  impl_->routineOwners.emplace_back(&b);
+}
+
+void Engine::Destroy(Object& obj, float delay) {
+  if (obj.destroyRequested_ && delay <= 0) {
+    // Already queued; an immediate request still wins over a delayed one.
+    for (auto& p : impl_->destroyQueue)
+      if (p.target.get() == &obj) p.due = std::min(p.due, time_);
+    return;
+  }
+  if (dynamic_cast<Transform*>(&obj)) {
+    Log("Destroy: a transform cannot be destroyed; destroy its object instead");
+    return;
+  }
+  if (delay <= 0) obj.destroyRequested_ = true;
+  impl_->destroyQueue.push_back({Ref<Object>(&obj), time_ + std::max(0.0f, delay)});
+}
+
+void Engine::DestroyNow(GameObject& root) {
+  std::vector<GameObject*> tree;
+  CollectTree(root, tree);
+  for (GameObject* go : tree) go->destroyRequested_ = true;
+  if (root.activeInHierarchy_ && !root.building_) Deactivate(root);
+  for (GameObject* go : tree) {
+    for (auto& c : go->components_) {
+      c->destroyRequested_ = true;
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->DropRoutines();
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+    }
+  }
+  // Detach the tree, then free it children first.
+  if (Transform* p = root.transform().parent()) {
+    std::erase(p->children_, &root.transform());
+  } else if (Scene* s = root.scene_) {
+    std::erase(s->roots_, &root);
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    GameObject* go = *it;
+    for (auto& c : go->components_) Forget(*c);
+    impl_->live.erase(go->InstanceId());
+    impl_->objects.erase(go->InstanceId());
+  }
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+  GameObject& go = c.gameObject();
+  c.destroyRequested_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) b->DropRoutines();
+  if (c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    c.OnDisable();
+  }
+  if (c.awoken_) {
+    c.awoken_ = false;
+    c.OnDestroy();
+  }
+  Forget(c);
+  auto it = std::find_if(go.components_.begin(), go.components_.end(), [&](auto& p) { return p.get() == &c; });
+  if (it != go.components_.end()) go.components_.erase(it);
+}
+
+void Engine::Forget(Component& c) {
+  impl_->live.erase(c.InstanceId());
+  if (auto it = impl_->byType.find(typeid(c)); it != impl_->byType.end()) std::erase(it->second, &c);
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    std::replace(impl_->behaviours.begin(), impl_->behaviours.end(), b, static_cast<Behaviour*>(nullptr));
+    std::erase(impl_->newBehaviours, b);
+    impl_->behavioursDirty = true;
+  }
+}
+
+void Engine::DontDestroyOnLoad(GameObject& go) {
+  if (go.transform().parent()) {
+    Log("DontDestroyOnLoad: only root objects can be kept (" + go.name() + ")");
+    return;
+  }
+  if (!impl_->dontDestroyScene) {
+    auto s = std::make_unique<Scene>();
+    s->name_ = "DontDestroyOnLoad";
+    s->loaded_ = true;
+    impl_->dontDestroyScene = s.get();
+    scenes_.push_back(std::move(s));
+  }
+  if (go.scene_ == impl_->dontDestroyScene) return;
+  if (go.scene_) std::erase(go.scene_->roots_, &go);
+  go.scene_ = impl_->dontDestroyScene;
+  go.scene_->roots_.push_back(&go);
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
+  Scene* scene = parent ? nullptr : original.scene();
+  GameObject& clone = scene_json::CloneTree(*this, original, parent, scene ? scene : &activeScene());
+  if (!parent) {
+    clone.transform().SetPosition(original.transform().position());
+    clone.transform().SetRotation(original.transform().rotation());
+  }
+  std::vector<GameObject*> tree;
+  CollectTree(clone, tree);
+  for (GameObject* go : tree) go->building_ = false;
+  Wake(clone);
+  return clone;
+}
+
+void Engine::ForEachActive(std::type_index type, const std::function<bool(Component*)>& visit,
+                           const std::function<bool(Component*)>& isA) const {
+  Impl::Compatible& compat = impl_->compatible[type];
+  if (compat.knownTypes != impl_->byType.size()) {
+    compat.types.clear();
+    for (auto& [t, list] : impl_->byType) {
+      if (t == type || (!list.empty() && isA(list.front()))) compat.types.push_back(t);
+    }
+    // A list that was empty cannot be judged yet: look again when it fills.
+    bool allJudged = std::all_of(impl_->byType.begin(), impl_->byType.end(),
+                                 [](auto& kv) { return !kv.second.empty(); });
+    compat.knownTypes = allJudged ? impl_->byType.size() : 0;
+  }
+  auto eligible = [](Component* c) {
+    return !c->DestroyRequested() && c->gameObject().activeInHierarchy() && !c->gameObject().building_;
+  };
+  if (compat.types.size() == 1) {
+    auto it = impl_->byType.find(compat.types.front());
+    for (Component* c : it->second)
+      if (eligible(c) && !visit(c)) return;
+    return;
+  }
+  std::vector<Component*> all;
+  for (auto& t : compat.types)
+    for (Component* c : impl_->byType.at(t))
+      if (eligible(c)) all.push_back(c);
+  std::sort(all.begin(), all.end(), [](Component* a, Component* b) { return a->InstanceId() < b->InstanceId(); });
+  for (Component* c : all)
+    if (!visit(c)) return;
+}
+
+GameObject* Engine::Find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    for (auto& s : scenes_) {
+      if (!s->loaded_) continue;
+      if (GameObject* go = s->Find(nameOrPath); go && go->activeInHierarchy()) return go;
+    }
+    return nullptr;
+  }
+  for (auto& [id, go] : impl_->objects)
+    if (go->activeInHierarchy_ && !go->destroyRequested_ && go->name_ == nameOrPath) return go.get();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Scenes
+
+void Engine::AddSceneSource(std::string name, std::string json) { impl_->sceneSources[std::move(name)] = std::move(json); }
+
+void Engine::LoadScene(std::string name, LoadSceneMode mode) { impl_->pendingLoads.push_back({std::move(name), mode}); }
+
+void Engine::UnloadScene(std::string_view name) {
+  for (auto& s : scenes_) {
+    if (s->name_ == name && s->loaded_ && !s->unloadRequested_ && s.get() != impl_->dontDestroyScene) {
+      s->unloadRequested_ = true;
+      return;
+    }
+  }
+  Log("UnloadScene: no loaded scene named " + std::string(name));
+}
+
+Scene* Engine::GetScene(std::string_view name) const {
+  for (auto& s : scenes_)
+    if (s->name_ == name && s->loaded_ && !s->unloadRequested_) return s.get();
+  return nullptr;
+}
+
+bool Engine::LoadSceneNow(const std::string& name, const std::string& json, const std::string& file,
+                          LoadSceneMode mode) {
+  auto scene = std::make_unique<Scene>();
+  scene->name_ = name;
+  std::vector<GameObject*> built;
+  if (!scene_json::Build(*this, *scene, json, file, built)) {
+    // Refused: the half-built objects go without a single callback.
+    for (GameObject* go : scene->roots_) DestroyNow(*go);
+    return false;
+  }
+  if (mode == LoadSceneMode::Single) {
+    for (auto& s : scenes_)
+      if (s.get() != impl_->dontDestroyScene) s->unloadRequested_ = true;
+    FinishUnloads();
+  }
+  scene->loaded_ = true;
+  Scene& added = *scenes_.emplace_back(std::move(scene));
+  for (GameObject* go : built) go->building_ = false;
+  std::vector<GameObject*> roots = added.roots_;
+  for (GameObject* root : roots)
+    if (root->Alive() && root->activeSelf_) Wake(*root);
+  for (auto& s : systems_) s->SceneLoaded(*this, added);
+  return true;
+}
+
+void Engine::FinishLoads() {
+  auto loads = std::move(impl_->pendingLoads);
+  impl_->pendingLoads.clear();
+  for (auto& load : loads) {
+    std::string json, file;
+    if (auto it = impl_->sceneSources.find(load.name); it != impl_->sceneSources.end()) {
+      json = it->second;
+      file = "(" + load.name + ")";
+    } else {
+      bool found = false;
+      for (const char* folder : {"scenes", "stages"}) {
+        std::filesystem::path p = config_.assetDir / folder / (load.name + ".json");
+        if (ReadFile(p, json)) {
+          file = p.string();
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
+        Log("LoadScene: no scene named " + load.name);
+        continue;
+      }
+    }
+    LoadSceneNow(load.name, json, file, load.mode);
+  }
+}
+
+void Engine::FinishUnloads() {
+  for (auto it = scenes_.begin(); it != scenes_.end();) {
+    Scene& s = **it;
+    if (!s.unloadRequested_) {
+      ++it;
+      continue;
+    }
+    while (!s.roots_.empty()) DestroyNow(*s.roots_.back());
+    it = scenes_.erase(it);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The frame
+
+void Engine::JoinNewBehaviours() {
+  if (impl_->newBehaviours.empty()) return;
+  auto fresh = std::move(impl_->newBehaviours);
+  impl_->newBehaviours.clear();
+  CompactBehaviours();
+  for (Behaviour* b : fresh) impl_->behaviours.push_back(b);
+  std::stable_sort(impl_->behaviours.begin(), impl_->behaviours.end(), [](Behaviour* a, Behaviour* b) {
+    return RunsBefore(a, b, OrderOf(*a), OrderOf(*b));
+  });
+}
+
+void Engine::CompactBehaviours() {
+  if (!impl_->behavioursDirty) return;
+  std::erase(impl_->behaviours, nullptr);
+  impl_->behavioursDirty = false;
+}
+
+void Engine::RunStarts() {
+  JoinNewBehaviours();
+  // Index-based: a Start may create behaviours (they join next frame) or destroy some
+  // (their slots turn null).
+  for (std::size_t i = 0; i < impl_->behaviours.size(); ++i) {
+    Behaviour* b = impl_->behaviours[i];
+    if (b && !b->started_ && b->isActiveAndEnabled() && !b->DestroyRequested()) {
+      b->started_ = true;
+      b->Start();
+    }
+  }
+}
+
+template <class Fn>
+void Engine::ForEachRunning(Fn fn) {
+  for (std::size_t i = 0; i < impl_->behaviours.size(); ++i) {
+    Behaviour* b = impl_->behaviours[i];
+    if (b && b->started_ && b->isActiveAndEnabled()) fn(*b);
+  }
+}
+
+void Engine::RunDelayedCalls() {
+  auto& calls = impl_->delayedCalls;
+  std::vector<Impl::DelayedCall> due;
+  for (auto it = calls.begin(); it != calls.end();) {
+    if (it->due <= time_ + 1e-9) {
+      due.push_back(std::move(*it));
+      it = calls.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+  for (auto& call : due)
+    if (call.owner) call.fn();
+}
+
+void Engine::RunRoutines() {
+  auto owners = impl_->routineOwners;  // a routine may start routines on other owners
+  for (auto& ref : owners)
+    if (Behaviour* b = ref.get()) b->ResumeRoutines();
+  std::erase_if(impl_->routineOwners, [](const Ref<Behaviour>& r) { return !r || r->RunningRoutines() == 0; });
+}
+
+void Engine::RunEndOfFrame() {
+  // Destruction may queue more destruction (OnDestroy destroying others): run to a fixed
+  // point, but only what is due now.
+  for (int round = 0; round < 64; ++round) {
+    std::vector<Ref<Object>> due;
+    auto& q = impl_->destroyQueue;
+    for (auto it = q.begin(); it != q.end();) {
+      if (!it->target) {
+        it = q.erase(it);
+      } else if (it->due <= time_ + 1e-9) {
+        due.push_back(it->target);
+        it = q.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (due.empty()) break;
+    for (auto& ref : due) {
+      Object* o = ref.get();
+      if (!o) continue;
+      if (auto* go = dynamic_cast<GameObject*>(o)) {
+        DestroyNow(*go);
+      } else if (auto* c = dynamic_cast<Component*>(o)) {
+        DestroyComponentNow(*c);
+      }
+    }
+  }
+  FinishUnloads();
+  CompactBehaviours();
+}
+
+void Engine::Frame(float unscaledDt) {
+  tCurrent = this;
+  ++frameCount_;
+  unscaledDeltaTime_ = unscaledDt;
+  unscaledTime_ += unscaledDt;
+  deltaTime_ = std::min(unscaledDt, kMaxFrameStep) * timeScale_;
+  time_ += deltaTime_;
+
+  input_.BeginFrame();
+  for (auto& s : systems_) s->Input(*this);
+
+  FinishLoads();
+  RunStarts();
+
+  fixedAccumulator_ += deltaTime_;
+  while (fixedAccumulator_ >= fixedDeltaTime_ - 1e-6) {
+    fixedAccumulator_ -= fixedDeltaTime_;
+    inFixedStep_ = true;
+    ForEachRunning([](Behaviour& b) { b.FixedUpdate(); });
+    for (auto& s : systems_) s->PhysicsStep(*this, fixedDeltaTime_);
+    inFixedStep_ = false;
+  }
+
+  ForEachRunning([](Behaviour& b) { b.Update(); });
+  RunDelayedCalls();
+  RunRoutines();
+
+  for (auto& s : systems_) s->Render(*this);
+  for (auto& s : systems_) s->EndFrame(*this);
+  RunEndOfFrame();
+}
+
+std::string Engine::DumpScenes() const { return scene_json::Dump(*this); }
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+// Touches, the primary pointer, the back key and the screen, as game code reads them.
+//
+// Positions are in screen pixels with the origin at the bottom-left corner and y up,
+// whatever the device reports. The mouse acts as finger 0. State is per frame: it is
+// filled in the input phase and stays the same for the rest of the frame.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace engine {
+
+class Engine;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  math::Vector2 position;
+  TouchPhase phase = TouchPhase::Began;
+};
+
+// One thing that happened to the input devices, as replays record it.
+struct InputEvent {
+  enum class Kind { Touch, BackKey, Screen } kind = Kind::Touch;
+  Touch touch;      // Kind::Touch
+  int width = 0;    // Kind::Screen
+  int height = 0;
+};
+
+const char* TouchPhaseName(TouchPhase p);
+bool ParseTouchPhase(const std::string& text, TouchPhase& out);
+
+// The input of the current frame. Backends (a window, a replay, a test) feed events with
+// Apply during the input phase; fingers held without an event this frame are reported as
+// Stationary.
+class InputState {
+ public:
+  // Call once at the start of each frame's input phase, before Apply.
+  void BeginFrame();
+  void Apply(const InputEvent& e);
+  // Events applied this frame, in order (what a recorder writes).
+  const std::vector<InputEvent>& eventsThisFrame() const { return events_; }
+
+  const std::vector<Touch>& touches() const { return touches_; }
+  // Finger 0 (or the mouse) is down: held now, went down this frame, went up this frame.
+  bool primaryHeld() const { return primaryHeld_; }
+  bool primaryDown() const { return primaryDown_; }
+  bool primaryUp() const { return primaryUp_; }
+  math::Vector2 primaryPosition() const { return primaryPosition_; }
+  bool backKeyDown() const { return backKeyDown_; }
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  void SetScreenSize(int w, int h) { screenWidth_ = w, screenHeight_ = h; }
+
+ private:
+  std::vector<Touch> touches_;
+  std::vector<InputEvent> events_;
+  bool primaryHeld_ = false, primaryDown_ = false, primaryUp_ = false, backKeyDown_ = false;
+  math::Vector2 primaryPosition_;
+  int screenWidth_ = 1920, screenHeight_ = 1080;
+};
+
+// The current engine's input state (owned by the engine).
+InputState& Input();
+
+}  // namespace engine

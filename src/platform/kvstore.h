@@ -1,0 +1,67 @@
+// The persistent key-value store: integers and texts under text keys.
+//
+// Reads name a default that is returned when the key is missing or holds the other kind
+// of value. Writes stay in memory until Flush(); a flush is atomic (all of the writes
+// since the last flush land, or none do). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class KeyValueStore {
+ public:
+  using Value = std::variant<std::int32_t, std::string>;
+
+  virtual ~KeyValueStore() = default;
+
+  std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+  void SetInt(std::string_view key, std::int32_t value);
+  void SetString(std::string_view key, std::string_view value);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  // Writes pending changes to storage. False (with one log line) when storage refused
+  // them; they stay pending and the next flush tries again.
+  bool Flush();
+
+  // Every key and its value as the game sees it now (pending writes included).
+  const std::map<std::string, Value, std::less<>>& entries() const { return values_; }
+
+ protected:
+  // What a backend must write: every key whose value changed since the last flush, with
+  // its new value, or none when it was deleted.
+  using Changes = std::map<std::string, std::optional<Value>, std::less<>>;
+  virtual bool Persist(const Changes& changes) = 0;
+  // Backends fill this when they open.
+  std::map<std::string, Value, std::less<>> values_;
+
+ private:
+  Changes pending_;
+};
+
+// Keeps everything in memory; Flush always succeeds. Tests and headless runs use it.
+class MemoryStore : public KeyValueStore {
+ public:
+  int flushCount() const { return flushes_; }
+
+ protected:
+  bool Persist(const Changes&) override {
+    ++flushes_;
+    return true;
+  }
+
+ private:
+  int flushes_ = 0;
+};
+
+// The current engine's store.
+KeyValueStore& Prefs();
+
+}  // namespace engine
