@@ -236,6 +236,8 @@ struct WaitSeconds {
 
 class Behaviour : public Component {
  public:
+  Behaviour();
+  ~Behaviour() override;
   // A disabled behaviour gets no Start/Update/FixedUpdate/contact calls.
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);

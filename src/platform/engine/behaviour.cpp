@@ -17,6 +17,12 @@ namespace {
 std::uint64_t gNextRoutineId = 1;
 }
 
+Behaviour::Behaviour() = default;
+
+Behaviour::~Behaviour() {
+  for (auto& s : routines_) s->handle.destroy();
+}
+
 void Routine::promise_type::unhandled_exception() {
   // A routine that throws ends there; the frame goes on.
   Log("routine: ended by an exception");

@@ -300,7 +300,8 @@ void Engine::ForEachActive(std::type_index type, const std::function<bool(Compon
     compat.knownTypes = allJudged ? impl_->byType.size() : 0;
   }
   auto eligible = [](Component* c) {
-    return !c->DestroyRequested() && c->gameObject().activeInHierarchy() && !c->gameObject().building_;
+    const GameObject& go = c->gameObject();
+    return !c->DestroyRequested() && !go.DestroyRequested() && go.activeInHierarchy() && !go.building_;
   };
   if (compat.types.size() == 1) {
     auto it = impl_->byType.find(compat.types.front());

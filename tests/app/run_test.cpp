@@ -1,0 +1,90 @@
+// The game binary as scripts and bug reports run it.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/sqlite/sqlite_store.h"
+#include "support/log_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode;
+  std::string output;
+};
+
+// Runs the game with arguments (no shell quoting needed: they are plain words here).
+RunResult RunGame(const std::string& args) {
+  std::string cmd = std::string(TWINORBS_BINARY_DIR) + "/src/app/twinorbs --headless " + args + " 2>&1";
+  RunResult r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class GameBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("twinorbs-run-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string P(const char* name) const { return (dir / name).string(); }
+  fs::path dir;
+};
+
+TEST_F(GameBinary, RunsHeadlessAndDumpsTheStateWithTheStore) {
+  {
+    test::LogCapture quiet;
+    auto store = engine::SqliteStore::Open(P("prefs.db"));
+    store->SetInt("clearStage", 7);
+    store->SetString("b_Sound_BGM", "False");
+    store->Flush();
+  }
+  RunResult r = RunGame("--frames 60 --store " + P("prefs.db") + " --dump " + P("out.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(P("out.json"));
+  auto dump = nlohmann::json::parse(in);
+  EXPECT_EQ(dump["frame"], 60);
+  EXPECT_EQ(dump["scenes"][0]["name"], "main");
+  EXPECT_EQ(dump["store"]["clearStage"], 7);
+  EXPECT_EQ(dump["store"]["b_Sound_BGM"], "False");
+}
+
+TEST_F(GameBinary, ABadReplayLineStopsTheRunWithExitCodeTwo) {
+  std::ofstream(P("bad.replay")) << "1 touch 0 began 10 10\n2 touch zero moved 1 1\n";
+  RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --replay " + P("bad.replay"));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+}
+
+TEST_F(GameBinary, RecordsInputItIsFedInReplayForm) {
+  std::ofstream(P("in.replay")) << "2 touch 0 began 10 20\n3 touch 0 moved 15 25\n4 touch 0 ended 15 25\n";
+  RunResult r = RunGame("--frames 6 --store " + P("prefs.db") + " --replay " + P("in.replay") + " --record " + P("out.replay"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(P("out.replay"));
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_NE(s.str().find("2 touch 0 began 10 20\n3 touch 0 moved 15 25\n4 touch 0 ended 15 25\n"), std::string::npos)
+      << s.str();
+}
+
+TEST_F(GameBinary, UnknownOptionsAreRefused) {
+  RunResult r = RunGame("--frobnicate");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.output.find("frobnicate"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/recorder.h"
+#include "support/headless_game.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+using test::Calls;
+using test::Journal;
+using test::Recorder;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RegisterRecorders();
+    Journal().clear();
+  }
+  test::HeadlessGame game;
+  engine::Engine& e = game.engine();
+};
+
+TEST_F(Lifecycle, AwakeAndOnEnableAtOnceStartBeforeTheFirstUpdateOfTheNextFrame) {
+  GameObject& go = e.CreateObject("a");
+  go.AddComponent<Recorder>();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  game.Step();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update"}));
+  game.Step();
+  EXPECT_EQ(Calls("Start").size(), 1u);
+  EXPECT_EQ(Calls("Update").size(), 2u);
+}
+
+TEST_F(Lifecycle, DeactivationRunsOnDisableAndReactivationOnEnableButNoSecondAwake) {
+  GameObject& parent = e.CreateObject("p");
+  GameObject& child = e.CreateObject("c");
+  child.transform().SetParent(&parent.transform());
+  parent.AddComponent<Recorder>();
+  child.AddComponent<Recorder>();
+  game.Step();
+  Journal().clear();
+
+  parent.SetActive(false);
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"p.OnDisable", "c.OnDisable"}));
+  game.Step();
+  EXPECT_TRUE(Calls("Update").empty());
+
+  Journal().clear();
+  parent.SetActive(true);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"p.OnEnable", "c.OnEnable"}));
+}
+
+TEST_F(Lifecycle, AnObjectCreatedInactiveAwakensOnlyWhenActivated) {
+  GameObject& go = e.CreateObject("late");
+  go.SetActive(false);
+  go.AddComponent<Recorder>();
+  game.Step();
+  EXPECT_TRUE(Journal().empty());
+  go.SetActive(true);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"late.Awake", "late.OnEnable"}));
+  game.Step();
+  EXPECT_EQ(Calls("Start"), std::vector<std::string>{"late"});
+}
+
+TEST_F(Lifecycle, ADisabledBehaviourWaitsForItsStart) {
+  GameObject& go = e.CreateObject("d");
+  auto& r = go.AddComponent<Recorder>();
+  r.SetEnabled(false);
+  game.Step();
+  EXPECT_TRUE(Calls("Start").empty());
+  EXPECT_EQ(Calls("OnDisable"), std::vector<std::string>{"d"});
+  r.SetEnabled(true);
+  game.Step();
+  EXPECT_EQ(Calls("Start"), std::vector<std::string>{"d"});
+}
+
+TEST_F(Lifecycle, ExecutionOrderWinsOverCreationOrder) {
+  e.CreateObject("first").AddComponent<Recorder>();
+  e.CreateObject("early").AddComponent<test::EarlyRecorder>();
+  e.CreateObject("second").AddComponent<Recorder>();
+  game.Step();
+  EXPECT_EQ(Calls("Start"), (std::vector<std::string>{"early", "first", "second"}));
+  EXPECT_EQ(Calls("Update"), (std::vector<std::string>{"early", "first", "second"}));
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndClearsReferences) {
+  GameObject& parent = e.CreateObject("p");
+  GameObject& child = e.CreateObject("c");
+  child.transform().SetParent(&parent.transform());
+  Ref<Recorder> pr = &parent.AddComponent<Recorder>();
+  Ref<GameObject> cr = &child;
+  game.Step();
+  Journal().clear();
+
+  e.Destroy(parent);
+  EXPECT_TRUE(pr);  // still there for the rest of the frame
+  EXPECT_TRUE(parent.DestroyRequested());
+  EXPECT_EQ(e.FindObjectOfType<Recorder>(), nullptr);  // but no longer found
+  game.Step();
+  EXPECT_FALSE(pr);
+  EXPECT_FALSE(cr);
+  // The frame ran to its end as usual, then the object went.
+  ASSERT_GE(Journal().size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(Journal().end() - 2, Journal().end()),
+            (std::vector<std::string>{"p.OnDisable", "p.OnDestroy"}));
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsForScaledTime) {
+  Ref<GameObject> go = &e.CreateObject("fx");
+  e.Destroy(*go, 3.0f);
+  game.StepSeconds(2.9f);
+  EXPECT_TRUE(go);
+  e.SetTimeScale(0);
+  game.StepSeconds(5);
+  EXPECT_TRUE(go) << "time stands still at scale 0";
+  e.SetTimeScale(1);
+  game.StepSeconds(0.2f);
+  EXPECT_FALSE(go);
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesTheObject) {
+  GameObject& go = e.CreateObject("o");
+  Ref<Recorder> r = &go.AddComponent<Recorder>();
+  e.Destroy(*r);
+  game.Step();
+  EXPECT_FALSE(r);
+  EXPECT_TRUE(go.Alive());
+  EXPECT_EQ(go.GetComponent<Recorder>(), nullptr);
+}
+
+TEST_F(Lifecycle, FindByTypeSeesActiveObjectsInCreationOrder) {
+  auto& a = e.CreateObject("a").AddComponent<Recorder>();
+  auto& b = e.CreateObject("b").AddComponent<Recorder>();
+  auto& c = e.CreateObject("c").AddComponent<test::EarlyRecorder>();
+  b.gameObject().SetActive(false);
+  a.SetEnabled(false);  // a disabled behaviour on an active object is still found
+  EXPECT_EQ(e.FindObjectOfType<Recorder>(), &a);
+  EXPECT_EQ(e.FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{&a, &c}));
+  EXPECT_EQ(e.FindObjectsOfType<test::EarlyRecorder>(), (std::vector<test::EarlyRecorder*>{&c}));
+  EXPECT_EQ(e.Find("c"), &c.gameObject());
+  EXPECT_EQ(e.Find("b"), nullptr);
+}
+
+TEST_F(Lifecycle, FixedUpdateRunsFiftyTimesASecondAndReadsTheFixedStep) {
+  struct StepCounter : engine::Behaviour {
+    int steps = 0;
+    float seen = 0;
+    void FixedUpdate() override {
+      ++steps;
+      seen = engine::time::deltaTime();
+    }
+  };
+  engine::RegisterComponent<StepCounter>("StepCounter");
+  auto& counter = e.CreateObject("c").AddComponent<StepCounter>();
+  game.Step();  // Start
+  counter.steps = 0;
+  game.Step(60);
+  EXPECT_NEAR(counter.steps, 50, 1);
+  EXPECT_FLOAT_EQ(counter.seen, 0.02f);
+  EXPECT_FLOAT_EQ(e.deltaTime(), 1.0f / 60);
+  e.SetTimeScale(0);
+  counter.steps = 0;
+  game.Step(60);
+  EXPECT_EQ(counter.steps, 0);
+}
+
+TEST_F(Lifecycle, DelayedCallsFollowScaledTimeAndSurviveDeactivation) {
+  auto& r = e.CreateObject("o").AddComponent<Recorder>();
+  int calls = 0;
+  r.Invoke([&] { ++calls; }, 2.0f);
+  game.StepSeconds(1.0f);
+  r.gameObject().SetActive(false);
+  e.SetTimeScale(0);
+  game.StepSeconds(3.0f);
+  EXPECT_EQ(calls, 0);
+  e.SetTimeScale(1);
+  game.StepSeconds(1.05f);
+  EXPECT_EQ(calls, 1);
+
+  r.Invoke([&] { ++calls; }, 1.0f);
+  EXPECT_TRUE(r.IsInvoking());
+  r.CancelInvoke();
+  game.StepSeconds(2.0f);
+  EXPECT_EQ(calls, 1);
+
+  r.Invoke([&] { ++calls; }, 0.5f);
+  e.Destroy(r.gameObject());
+  game.StepSeconds(1.0f);
+  EXPECT_EQ(calls, 1) << "a destroyed owner's calls are dropped";
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/recorder.h"
+#include "support/headless_game.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::LoadSceneMode;
+using engine::Ref;
+using test::Journal;
+using test::Recorder;
+
+constexpr const char* kMenu = R"({
+  "objects": [
+    { "name": "Canvas", "layer": "UI", "children": [
+        { "name": "Intro", "position": [1, 2, 3],
+          "components": [ { "type": "Recorder", "value": 7, "target": "@Canvas/Options",
+                            "peer": "@Canvas/Options", "numbers": [1, 2, 3] } ] },
+        { "name": "Options", "active": false, "components": [ { "type": "Recorder" } ] } ] },
+    { "name": "Sound", "components": [ { "type": "Recorder", "peer": null } ] }
+  ]
+})";
+
+class Scenes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RegisterRecorders();
+    Journal().clear();
+    e.AddSceneSource("menu", kMenu);
+    e.AddSceneSource("other", R"({"objects": [ { "name": "Other" } ]})");
+  }
+  test::HeadlessGame game;
+  engine::Engine& e = game.engine();
+};
+
+TEST_F(Scenes, ALoadCompletesOnTheNextFrameWithReferencesResolved) {
+  e.LoadScene("menu");
+  EXPECT_EQ(e.GetScene("menu"), nullptr);
+  game.Step();
+  ASSERT_NE(e.GetScene("menu"), nullptr);
+  GameObject* intro = e.Find("Canvas/Intro");
+  ASSERT_NE(intro, nullptr);
+  EXPECT_EQ(intro->layer(), 0);
+  EXPECT_EQ(e.Find("Canvas")->layer(), engine::layers::kUI);
+  auto* r = intro->GetComponent<Recorder>();
+  EXPECT_EQ(r->value, 7);
+  EXPECT_EQ(r->numbers, (std::vector<int>{1, 2, 3}));
+  ASSERT_TRUE(r->target);
+  EXPECT_EQ(r->target->name(), "Options");
+  EXPECT_FALSE(r->target->activeSelf());
+  EXPECT_EQ(&r->peer->gameObject(), r->target.get());
+  EXPECT_EQ(intro->transform().position(), (engine::Vector3{1, 2, 3}));
+  // Only active objects woke; all of them were built first.
+  EXPECT_EQ(test::Calls("Awake"), (std::vector<std::string>{"Intro", "Sound"}));
+}
+
+TEST_F(Scenes, SingleReplacesAdditiveAddsAndUnloadFinishesAtTheEndOfTheFrame) {
+  game.LoadScene("menu");
+  game.LoadScene("other", LoadSceneMode::Additive);
+  EXPECT_NE(e.GetScene("menu"), nullptr);
+  EXPECT_NE(e.GetScene("other"), nullptr);
+
+  Ref<GameObject> other = e.Find("Other");
+  e.UnloadScene("other");
+  EXPECT_TRUE(other) << "objects stay until the end of the frame";
+  game.Step();
+  EXPECT_FALSE(other);
+  EXPECT_EQ(e.GetScene("other"), nullptr);
+
+  Ref<GameObject> sound = e.Find("Sound");
+  Ref<GameObject> canvas = e.Find("Canvas");
+  e.DontDestroyOnLoad(*sound);
+  game.LoadScene("other");
+  EXPECT_FALSE(canvas);
+  EXPECT_TRUE(sound);
+  EXPECT_EQ(e.GetScene("menu"), nullptr);
+}
+
+TEST_F(Scenes, ABadSceneFileIsRefusedWithOneLineNamingTheField) {
+  struct Case {
+    const char* json;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"{ not json", "not valid JSON"},
+      {R"({"things": []})", "\"objects\""},
+      {R"({"objects": [ {"name": "A", "components": [ {"type": "Nope"} ]} ]})", "unknown component type"},
+      {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "valeu": 1} ]} ]})", "unknown field \"valeu\""},
+      {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "value": "7"} ]} ]})", "Recorder.value: expected a whole number"},
+      {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "target": "@B"} ]} ]})", "no object at \"@B\""},
+      {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "peer": "@A2"} ]}, {"name": "A2"} ]})", "has no component"},
+      {R"({"objects": [ {"name": "A", "position": [1, 2]} ]})", "position: expected a list of 3 numbers"},
+      {R"({"objects": [ {"name": "A", "layer": 99} ]})", "layer"},
+      {R"({"objects": [ {"name": "A", "colour": 1} ]})", "unknown key \"colour\""},
+  };
+  game.LoadScene("other");
+  for (const Case& c : cases) {
+    test::LogCapture log;
+    Journal().clear();
+    e.AddSceneSource("bad", c.json);
+    e.LoadScene("bad");
+    game.Step();
+    EXPECT_EQ(e.GetScene("bad"), nullptr) << c.json;
+    EXPECT_NE(e.GetScene("other"), nullptr) << "a refused load leaves the game as it was";
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u) << c.json;
+    EXPECT_NE(lines[0].find("(bad)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.mentions), std::string::npos) << lines[0];
+    EXPECT_TRUE(Journal().empty()) << "no callback ran on a refused scene";
+    EXPECT_EQ(e.Find("A"), nullptr);
+  }
+}
+
+TEST_F(Scenes, AMissingSceneIsReported) {
+  test::LogCapture log;
+  game.LoadScene("nowhere");
+  EXPECT_TRUE(log.Contains("no scene named nowhere"));
+}
+
+TEST_F(Scenes, InstantiateClonesFieldsAndRemapsReferencesInsideTheTree) {
+  game.LoadScene("menu");
+  GameObject& canvas = *e.Find("Canvas");
+  auto* soundRecorder = e.Find("Sound")->GetComponent<Recorder>();
+  auto* introRecorder = e.Find("Canvas/Intro")->GetComponent<Recorder>();
+  introRecorder->value = 42;
+  soundRecorder->target = &canvas;  // points into the cloned tree from outside: kept
+  canvas.transform().SetPosition({5, 0, 0});
+
+  GameObject& copy = e.Instantiate(canvas);
+  EXPECT_EQ(copy.scene(), canvas.scene());
+  EXPECT_EQ(copy.transform().position(), (engine::Vector3{5, 0, 0}));
+  auto* copiedIntro = copy.transform().Find("Intro")->gameObject().GetComponent<Recorder>();
+  ASSERT_NE(copiedIntro, nullptr);
+  EXPECT_NE(copiedIntro, introRecorder);
+  EXPECT_EQ(copiedIntro->value, 42);
+  EXPECT_EQ(copiedIntro->target.get(), &copy.transform().Find("Options")->gameObject());
+  EXPECT_FALSE(copiedIntro->target->activeSelf()) << "inactive children stay inactive";
+  EXPECT_EQ(soundRecorder->target.get(), &canvas);
+
+  GameObject& soundCopy = e.Instantiate(*e.Find("Sound"));
+  EXPECT_EQ(soundCopy.GetComponent<Recorder>()->target.get(), &canvas) << "a reference out of the tree is kept";
+}
+
+TEST_F(Scenes, ADumpLoadsBackAsTheSameScene) {
+  game.LoadScene("menu");
+  auto dump = nlohmann::json::parse(e.DumpScenes());
+  auto& menu = dump["scenes"][0];
+  EXPECT_EQ(menu["name"], "menu");
+  e.AddSceneSource("again", nlohmann::json{{"objects", menu["objects"]}}.dump());
+  game.LoadScene("again");
+  auto again = nlohmann::json::parse(e.DumpScenes());
+  EXPECT_EQ(again["scenes"][0]["objects"], menu["objects"]);
+}
+
+TEST_F(Scenes, ObjectsOfAllLoadedScenesAreFound) {
+  game.LoadScene("menu");
+  game.LoadScene("other", LoadSceneMode::Additive);
+  EXPECT_NE(e.Find("Other"), nullptr);
+  EXPECT_EQ(e.FindObjectsOfType<Recorder>().size(), 2u);  // Intro and Sound; Options is inactive
+}
+
+}  // namespace
