@@ -1,0 +1,49 @@
+// Without a working JVM the game still gets a client: ClientDummy, with one log line. Each
+// case runs in a process of its own, whose first JVM start it decides.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ads/vexa/ClientDummy.h"
+#include "ads/vexa/VexaClient.h"
+#include "platform/engine.h"
+#include "platform/jni/jvm_test_env.h"
+
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct NoJavaCase {
+  const char* name;
+  void (*change)(engine::java::Settings&);
+};
+
+[[noreturn]] void BuildWithout(const NoJavaCase& c) {
+  engine::SetLogToStderr(true);
+  engine::java::Settings s = testjvm::CheckedSettings();
+  c.change(s);
+  engine::java::Configure(s);
+  Client* client = VexaClient::BuildClient();
+  const bool dummy = dynamic_cast<ClientDummy*>(client) != nullptr;
+  std::_Exit(dummy && VexaClient::BuildClient() == client && client->GetServer() == -1 ? 0 : 1);
+}
+
+class VexaFactory : public ::testing::TestWithParam<NoJavaCase> {};
+
+TEST_P(VexaFactory, BuildsClientDummyWhenThereIsNoJava) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(BuildWithout(GetParam()), ::testing::ExitedWithCode(0),
+              AllOf(HasSubstr("Vexa: no Java; using ClientDummy\n"), Not(HasSubstr("Client AOS"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VexaFactory,
+    ::testing::Values(NoJavaCase{"no_java_option", [](engine::java::Settings& s) { s.enabled = false; }},
+                      NoJavaCase{"jvm_does_not_start",
+                                 [](engine::java::Settings& s) { s.extraOptions.push_back("-Xno-such-option"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
