@@ -1,5 +1,8 @@
 #include "ads/AdControll.h"
 
+#include "ads/vexa/VexaClient.h"
+#include "services/TapjoyIns.h"
+
 engine::Ref<AdControll> AdControll::_instance;
 
 AdControll* AdControll::I() {
@@ -22,3 +25,22 @@ void AdControll::Awake() {
 void AdControll::BannerLoad() { b_BannerShow = true; }
 
 void AdControll::BannerHide() { b_BannerShow = false; }
+
+void AdControll::ADSetting() {
+  if (Client* client = VexaClient::BuildClient()) client->CreatePointWindow();
+}
+
+void AdControll::InterstitialShow() {
+  engine::Log("InterstitialShow False False");
+  ReportShortage();
+}
+
+void AdControll::RewardBasedVideoShow(std::function<void()> resultAction) {
+  RewardBasedVideoAdAction = std::move(resultAction);
+  ReportShortage();
+}
+
+void AdControll::ReportShortage() {
+  engine::Log("광고 없음");
+  TapjoyIns::Instance()->TrackNewUserFunnelEvent("광고가 부족할 때");
+}

@@ -6,14 +6,24 @@
 #include <sstream>
 
 #include "app/components.h"
+#include "app/desktop_check.h"
+#include "app/devices.h"
 #include "app/replay.h"
+#include "platform/draw2d.h"
+#include "gameplay/StageStart.h"
+#include "platform/javabridge.h"
+#include "platform/physics.h"
+#include "platform/sim/game_services_sim.h"
+#include "platform/sim/tapjoy_sim.h"
 #include "platform/sqlite/sqlite_store.h"
+#include "platform/webkit/webkit_host.h"
+#include "services/GameServices.h"
+#include "services/StartPage.h"
+#include "sound/synth/synth.h"
 
 namespace app {
 
 namespace {
-
-constexpr float kHeadlessFrameStep = 1.0f / 60.0f;
 
 class FileLogSink final : public engine::LogSink {
  public:
@@ -32,6 +42,39 @@ bool ReadText(const std::string& path, std::string& out) {
   s << in.rdbuf();
   out = s.str();
   return true;
+}
+
+// The simulated outside services: the analytics connection and the game-services
+// platform, whose own records live beside the game's in the same store.
+void InstallServices(engine::Engine& e, const std::shared_ptr<engine::KeyValueStore>& store,
+                     const std::filesystem::path& storePath) {
+  sim::TapjoySim::Settings tapjoy;
+  tapjoy.analyticsFile = sim::AnalyticsFileBeside(storePath);
+  sim::TapjoySim::Install(e, tapjoy);
+  sim::GameServicesSim::Settings games;
+  const auto ids = GameServices::AchievementTable();
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    games.achievements.push_back({std::string(ids[i]), std::to_string(10 * (i + 1)) + " Star"});
+  sim::GameServicesSim::Install(e, store, games);
+}
+
+// The game opens on the start page, unless a run asks for something else or has no
+// screen to show it on.
+std::string FirstScene(engine::Engine& e, const GameOptions& options) {
+  if (options.stage) return "1-" + std::to_string(*options.stage);
+  if (options.scene != "main") return options.scene;
+  const char* skip = options.headless     ? "--headless"
+                     : options.noWebview  ? "--no-webview"
+                     : !options.replay.empty() ? "--replay"
+                     : options.play       ? "--play"
+                                          : nullptr;
+  if (skip) {
+    engine::Log(std::string("start page skipped (") + skip + ")");
+    return options.scene;
+  }
+  if (!options.startPage.empty()) StartPage::SetAddress(options.startPage);
+  e.AddSystem(std::make_shared<webkit::WebKitHost>());
+  return "startup";
 }
 
 }  // namespace
@@ -59,8 +102,16 @@ int RunGame(const GameOptions& options) {
   engine::Engine e({options.assets.empty() ? std::filesystem::path(TWINORBS_ASSET_DIR)
                                            : std::filesystem::path(options.assets)});
   RegisterGameComponents();
-  e.SetPrefs(engine::SqliteStore::Open(options.store.empty() ? engine::SqliteStore::DefaultPath()
-                                                               : std::filesystem::path(options.store)));
+  const std::filesystem::path storePath =
+      options.store.empty() ? engine::SqliteStore::DefaultPath() : std::filesystem::path(options.store);
+  auto store = engine::SqliteStore::Open(storePath);
+  e.SetPrefs(store);
+  if (options.noJava) {
+    engine::java::Settings java;
+    java.enabled = false;
+    engine::java::Configure(java);
+  }
+  InstallServices(e, store, storePath);
 
   if (!options.replay.empty()) {
     std::string text, error;
@@ -84,9 +135,18 @@ int RunGame(const GameOptions& options) {
     e.AddSystem(recorder);
   }
 
-  e.LoadScene(options.scene);
+  sound::synth::RegisterGameClips();
+  engine::draw::RegisterBuiltinPictures();
+  Devices devices(e, options);
+  if (!devices.ok()) return 1;
+  AddDesktopCheck(e);
+
+  e.AddSystem(std::make_shared<engine::PhysicsWorld>());
+  e.LoadScene(FirstScene(e, options));
+  if (options.play) stage_start::StartStageOnceTitleIsUp(e, *options.play);
   for (long frame = 0; !e.quitRequested() && (!options.frames || frame < *options.frames); ++frame)
-    e.Frame(kHeadlessFrameStep);
+    e.Frame(devices.NextFrameStep(e));
+  if (!options.screenshot.empty()) devices.SaveScreenshot(options.screenshot);
 
   e.prefs().Flush();
   if (!options.dump.empty()) {

@@ -9,7 +9,8 @@
 
 namespace app {
 
-// Returns the process exit code: 0 after a normal run, 2 for a bad replay or dump file.
+// Returns the process exit code: 0 after a normal run, 1 when no window can be opened, 2 for
+// a bad replay or dump file.
 int RunGame(const GameOptions& options);
 
 // The dump written by --dump: every loaded scene with its objects' fields, and the store.

@@ -2,7 +2,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 namespace app {
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
+  if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
 
 std::optional<int> ParseOptions(int argc, char** argv, GameOptions& out) {
   CLI::App cli{"Twin Orbs: drag a ball, let go, and make the two orbs meet."};
@@ -15,11 +27,31 @@ std::optional<int> ParseOptions(int argc, char** argv, GameOptions& out) {
   cli.add_option("--dump", out.dump, "Write every object's state as JSON to this file at exit");
   cli.add_option("--replay", out.replay, "Play recorded input from this file");
   cli.add_option("--record", out.record, "Record input to this file");
+  cli.add_flag("--fullscreen", out.fullscreen, "Cover the whole desktop");
+  std::string size;
+  cli.add_option("--size", size,
+                 "Window size in pixels, WIDTHxHEIGHT (default 1280x720); with --headless the screen's (default 1920x1080)")
+      ->check(
+          [](const std::string& text) {
+            int w = 0, h = 0;
+            return ParseWindowSize(text, w, h) ? std::string() : "expected WIDTHxHEIGHT, e.g. 1600x900";
+          },
+          "WIDTHxHEIGHT");
+  cli.add_option("--screenshot", out.screenshot,
+                 "Write the last frame as a PNG here at exit (with --headless it renders offscreen)");
+  cli.add_option("--play", out.play, "Start stage N once the title is up, as its stage button does")
+      ->check(CLI::Range(1, 100));
+  cli.add_option("--stage", out.stage, "Open the scene of stage N alone; it brings up the menus itself")
+      ->check(CLI::Range(1, 100));
+  cli.add_flag("--no-java", out.noJava, "Run without the embedded Java VM (the ad SDK's Java side)");
+  cli.add_flag("--no-webview", out.noWebview, "Skip the start page and go straight into the game");
+  cli.add_option("--start-page", out.startPage, "Address of the start page, without its query");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+  if (!size.empty()) ParseWindowSize(size, out.width, out.height);
   return std::nullopt;
 }
 

@@ -16,7 +16,22 @@ struct GameOptions {
   std::string dump;            // write the state as JSON here at exit
   std::string replay;          // feed input from this file
   std::string record;          // write live input to this file
+  bool fullscreen = false;     // the window covers the desktop
+  // --size WxH in pixels: the window's size, or headless the screen's; 0 when not given
+  // (a 1280 x 720 window; headless, the engine's 1920 x 1080 screen).
+  int width = 0;
+  int height = 0;
+  std::string screenshot;      // write the last frame as a PNG here at exit
+  std::optional<int> play;     // start this stage as its stage button would
+  std::optional<int> stage;    // open this stage's scene alone (it brings the menus up)
+  bool noJava = false;         // run without the Java side of the ad SDK
+  bool noWebview = false;      // skip the start page
+  std::string startPage;       // the start page's address, without its query
 };
+
+// "1600x900" into 1600 and 900; false (leaving both alone) for anything else, or for a side
+// outside 64..16384 pixels.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
 
 // Parses argv. Returns the exit code to end with at once (help, a bad option), or none to
 // go on and run.

@@ -1,5 +1,4 @@
-// Sound: clips of sample data, audio sources that play them, and the listener that makes
-// them heard.
+// Sound: clips of sample data, the audio sources that play them, and listeners.
 //
 // Clips are registered once by name (the game's sounds are synthesized at start) and
 // referred to from scenes through AudioClip components. An AudioSource plays one clip at a
@@ -82,7 +81,8 @@ class AudioSource : public Behaviour {
  public:
   Ref<AudioClip> clip;
   bool loop = false;
-  // Start playing whenever the object becomes active (and the source is enabled).
+  // Start playing whenever the object becomes active (and the source is enabled), when a
+  // clip is set.
   bool playOnAwake = true;
 
   float volume() const { return volume_; }

@@ -61,8 +61,11 @@ class DrawList {
   std::vector<Command> commands_;
 };
 
-// The list of the current frame.
+// The list of the current frame, drawn over the 3D scene.
 DrawList& UiDrawList();
+// The list drawn behind the 3D scene (canvases with a negative sorting order: the play
+// background), over the screen each time a camera clears it.
+DrawList& UiBackgroundList();
 
 // Pictures: RGBA8 pixels, rows from the top. Registering a name again replaces it.
 PictureId RegisterPicture(std::string_view name, int width, int height, std::vector<std::uint8_t> rgba);
@@ -72,9 +75,18 @@ struct PictureData {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
   std::uint64_t version = 0;  // changes when the picture is replaced
+  int border = 0;             // see SetPictureBorder
 };
 // Null for 0 or an unknown id. Valid until the picture is replaced.
 const PictureData* GetPicture(PictureId id);
+
+// Makes a picture stretch like a frame (nine-slice): its outer `pixels` on every side keep
+// their size when a quad stretches it. The corners are drawn `pixels` reference pixels
+// large (all four shrink together on a quad smaller than two borders), the edges stretch
+// along their length only and the middle both ways. 0 (the default, and what replacing the
+// picture resets to) stretches the picture as a whole. Unknown ids and borders below 0 or
+// past half the picture are refused with one log line.
+void SetPictureBorder(PictureId id, int pixels);
 
 // Width of a single line of text at `size` (reference pixels), with the game's font.
 // Works without a window.
@@ -97,7 +109,7 @@ std::vector<std::uint8_t> MakeDisc(int size);
 
 // Registers the game's built-in pictures (white shapes, to be tinted by the quad's colour,
 // unless noted): "ui/rounded" (button face), "ui/disc", "ui/ring", "ui/panel" (a darker
-// rounded panel with a light border), "icon/lock", "icon/star", "icon/arrow_left",
+// rounded panel with a light border; both stretch as frames), "icon/lock", "icon/star", "icon/arrow_left",
 // "icon/arrow_right", "icon/restart", "icon/menu", "icon/play", "icon/gear", "icon/check",
 // "icon/close", and "bg/0" .. "bg/9", the coloured backgrounds of the ten stage groups.
 // Calling again re-registers the same pixels.

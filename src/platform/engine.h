@@ -539,6 +539,8 @@ class Engine {
   static Engine& Current();
   static bool HasCurrent();
 
+  const EngineConfig& config() const { return config_; }
+
   // Runs one frame whose real duration was `unscaledDt` seconds.
   void Frame(float unscaledDt);
 

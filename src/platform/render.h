@@ -4,15 +4,15 @@
 // The renderer (a backend system) draws once per frame, in its EndFrame hook, i.e. after
 // every system's Render hook. The UI system fills engine::draw::UiDrawList() in its Render
 // hook; the renderer then draws, in this order: each camera's view of the scene (solid
-// shapes first, then lines and particles in the order they are found), then the UI list
-// over it, back to front. The renderer reads the list and leaves it as it is; whoever
+// shapes first, then lines and particles in the order they are found; a camera that
+// clears the screen first lays engine::draw::UiBackgroundList() over it), then the UI list
+// over everything, back to front. The renderer reads the list and leaves it as it is; whoever
 // fills it clears it when it starts filling it.
 //
 // Everything here is main-thread only. Components are read by the renderer at the end of
 // the frame in which they were changed.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,10 +27,11 @@ void RegisterRenderComponents();
 
 // A solid shape in the object's local space, lit by one fixed light from the upper left
 // of the viewer plus an even ambient part, so faces turned away still show their colour.
+// Scene files give the number.
 enum class MeshShape {
-  Box,       // a 1 x 1 x 1 cube centred on the origin
-  Sphere,    // diameter 1, centred on the origin
-  Cylinder,  // diameter 1, height 2 along local y, centred on the origin
+  Box = 0,       // a 1 x 1 x 1 cube centred on the origin
+  Sphere = 1,    // diameter 1, centred on the origin
+  Cylinder = 2,  // diameter 1, height 2 along local y, centred on the origin
 };
 
 class MeshRenderer : public Behaviour {

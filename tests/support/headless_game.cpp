@@ -1,8 +1,12 @@
 #include "support/headless_game.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "app/components.h"
+#include "platform/draw2d.h"
+#include "platform/headless/headless_audio.h"
+#include "sound/synth/synth.h"
 
 namespace test {
 
@@ -23,10 +27,18 @@ std::string HeadlessGame::DefaultAssetDir() { return TWINORBS_ASSET_DIR; }
 HeadlessGame::HeadlessGame(std::string assetDir)
     : store_(std::make_shared<engine::MemoryStore>()),
       engine_(std::make_unique<engine::Engine>(engine::EngineConfig{assetDir})),
-      injector_(std::make_shared<Injector>()) {
+      injector_(std::make_shared<Injector>()),
+      audio_(std::make_shared<headless::HeadlessAudio>()) {
+  // Clips and pictures are process-wide and the same for every game: make them once.
+  static std::once_flag assets;
+  std::call_once(assets, [] {
+    sound::synth::RegisterGameClips();
+    engine::draw::RegisterBuiltinPictures();
+  });
   app::RegisterGameComponents();
   engine_->SetPrefs(store_);
   engine_->AddSystem(injector_);
+  engine_->AddSystem(audio_);
   engine::SetUrlOpener([](std::string_view url) {
     engine::Log("test: would open " + std::string(url));
     return true;

@@ -9,6 +9,10 @@
 #include "platform/input.h"
 #include "support/log_capture.h"
 
+namespace headless {
+class HeadlessAudio;
+}
+
 namespace test {
 
 class HeadlessGame {
@@ -21,6 +25,8 @@ class HeadlessGame {
   engine::Engine& engine() { return *engine_; }
   engine::MemoryStore& store() { return *store_; }
   LogCapture& log() { return log_; }
+  // The sound output: what plays, frame by frame.
+  headless::HeadlessAudio& audio() { return *audio_; }
 
   // Runs frames of 1/60 s.
   void Step(int frames = 1);
@@ -42,6 +48,7 @@ class HeadlessGame {
   std::shared_ptr<engine::MemoryStore> store_;
   std::unique_ptr<engine::Engine> engine_;
   std::shared_ptr<Injector> injector_;
+  std::shared_ptr<headless::HeadlessAudio> audio_;
 };
 
 }  // namespace test

@@ -361,7 +361,7 @@ bool Engine::LoadSceneNow(const std::string& name, const std::string& json, cons
   std::vector<GameObject*> built;
   if (!scene_json::Build(*this, *scene, json, file, built)) {
     // Refused: the half-built objects go without a single callback.
-    for (GameObject* go : scene->roots_) DestroyNow(*go);
+    while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
     return false;
   }
   if (mode == LoadSceneMode::Single) {

@@ -94,6 +94,7 @@ TEST_F(Scenes, ABadSceneFileIsRefusedWithOneLineNamingTheField) {
       {R"({"objects": [ {"name": "A", "position": [1, 2]} ]})", "position: expected a list of 3 numbers"},
       {R"({"objects": [ {"name": "A", "layer": 99} ]})", "layer"},
       {R"({"objects": [ {"name": "A", "colour": 1} ]})", "unknown key \"colour\""},
+      {R"({"objects": [ {"name": "A"}, {"name": "A2", "children": [ {"name": "A3"} ]}, {"name": "A4", "layer": -1} ]})", "layer"},
   };
   game.LoadScene("other");
   for (const Case& c : cases) {

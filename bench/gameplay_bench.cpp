@@ -1,0 +1,260 @@
+// The aim line and the stage step.
+//
+// BM_AimPreview draws one full line (999 steps, a ball that rebounds from walls) through a
+// stage of 40 pieces the way the game does; BM_AimPreviewStepByStep casts through the
+// physics world at every step instead of looking ahead; BM_AimPreviewNaive casts every
+// step with Bullet's own sphere sweep (convexSweepTest) over the same colliders, the cost
+// the look-ahead is measured against. Bullet's sweeps agree with ours to about a thousandth
+// of a unit, so among 40 pieces its line parts from ours after a few bounces; it is a
+// baseline of cost only. BM_StageStep is one frame of one physics step with
+// two balls flying among bouncers, walls, a one-way wall and zones.
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gameplay/AimPath.h"
+#include "gameplay/GameplayComponents.h"
+#include "gameplay/Landmark.h"
+#include "gameplay/PlayerFire.h"
+#include "gameplay/StageSurroundings.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+
+namespace {
+
+using engine::Vector3;
+
+std::string V(Vector3 v) {
+  return "[" + std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z) + "]";
+}
+
+std::string PieceJson(const std::string& name, Vector3 at, Vector3 size, float degrees, int kind,
+                      const std::string& extra = "") {
+  return "{\"name\":\"" + name + "\",\"position\":" + V(at) + ",\"euler\":" + V({0, 0, degrees}) +
+         ",\"scale\":" + V(size) + ",\"components\":[{\"type\":\"BoxCollider\"},{\"type\":\"Landmark\",\"mTYPE\":" +
+         std::to_string(kind) + extra + "}]}";
+}
+
+std::string BallJson(const std::string& name, Vector3 at) {
+  return "{\"name\":\"" + name + "\",\"position\":" + V(at) +
+         ",\"scale\":[0.86,0.86,0.86],\"components\":[{\"type\":\"SphereCollider\",\"radius\":0.5},"
+         "{\"type\":\"Rigidbody\",\"useGravity\":false},{\"type\":\"PlayerFire\",\"iselasticity\":true,"
+         "\"g_itemEff\":\"@" + name + "/Mark\"}],\"children\":[{\"name\":\"Mark\",\"active\":false}]}";
+}
+
+// A closed room of four walls with 36 pieces inside: plain blocks, bouncers and one-way
+// walls at angles (which bend the line), and zones (which it ignores).
+std::string FortyPieceStage() {
+  std::string pieces;
+  auto add = [&](const std::string& p) { pieces += (pieces.empty() ? "" : ",") + p; };
+  add(PieceJson("Left", {-19, 0, 0}, {1, 22, 1}, 0, Landmark::_NONE));
+  add(PieceJson("Right", {19, 0, 0}, {1, 22, 1}, 0, Landmark::_NONE));
+  add(PieceJson("Top", {0, 11, 0}, {39, 1, 1}, 0, Landmark::_NONE));
+  add(PieceJson("Bottom", {0, -11, 0}, {39, 1, 1}, 0, Landmark::_NONE));
+  const int kinds[] = {Landmark::_NONE, Landmark::_BOUNCE, Landmark::_ONEWAY, Landmark::_Velocity,
+                       Landmark::_NONE, Landmark::_BOUNCE, Landmark::_Wind, Landmark::_ONEWAY, Landmark::_BOUNCE};
+  int n = 0;
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 9; ++col, ++n) {
+      Vector3 at{-14.0f + col * 3.5f + (row % 2) * 1.2f, -7.5f + row * 5.0f, 0};
+      int kind = kinds[(row * 9 + col) % 9];
+      std::string extra = kind == Landmark::_Velocity ? ",\"addVelocity\":0.5" : "";
+      if (kind == Landmark::_ONEWAY) extra = ",\"mWAY\":" + std::to_string(n % 4);
+      add(PieceJson("Piece " + std::to_string(n), at, {1.6f, 0.5f, 1}, static_cast<float>((n * 37) % 180), kind, extra));
+    }
+  }
+  return "{\"objects\":[" + BallJson("Ball", {-16.5f, -9.3f, 0}) + "," + BallJson("Other", {16.5f, 9.3f, 0}) +
+         ",{\"name\":\"Pieces\",\"children\":[" + pieces + "]}]}";
+}
+
+void RegisterTypes() {
+  engine::SetLogToStderr(false);
+  engine::RegisterPhysicsComponents();
+  engine::RegisterRenderComponents();
+  engine::RegisterAudioComponents();
+  RegisterGameplayComponents();
+}
+
+// An engine with the stage loaded and its pieces settled by one frame.
+struct StageWorld {
+  explicit StageWorld(const std::string& json) {
+    RegisterTypes();
+    e.AddSystem(std::make_shared<engine::PhysicsWorld>());
+    e.LoadSceneNow("bench", json, "bench");
+    e.Frame(e.fixedDeltaTime());
+  }
+  engine::Engine e;
+};
+
+// The line of the bench: a rebounding ball at full strength, aimed into the room.
+aim::Shot FullLine(const engine::Engine& e) {
+  auto* ball = e.Find("Ball")->GetComponent<PlayerFire>();
+  aim::Shot shot;
+  shot.start = ball->transform().position();
+  shot.velocity = Vector3(0.8f, 0.6f, 0) * 2000 * e.fixedDeltaTime();
+  shot.elastic = true;
+  shot.limit = 2000 * 10 / 100.0f;
+  return shot;
+}
+
+// Bullet's sphere sweep over the stage's solid colliders on layer 0, with the same answer
+// rules as the game's casts (a collider the sphere starts inside is not met).
+class BulletSweepSurroundings final : public aim::Surroundings {
+ public:
+  explicit BulletSweepSurroundings(const engine::Engine& e) : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
+    for (auto* box : e.FindObjectsOfType<engine::BoxCollider>()) {
+      const engine::GameObject& go = box->gameObject();
+      if (go.layer() != 0 || box->isTrigger()) continue;
+      engine::Transform& t = go.transform();
+      Vector3 half = math::Scale(box->size(), t.lossyScale()) * 0.5f;
+      auto shape = std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
+      shape->setMargin(0);
+      auto object = std::make_unique<btCollisionObject>();
+      object->setCollisionShape(shape.get());
+      engine::Quaternion q = t.rotation();
+      Vector3 c = t.TransformPoint(box->center());
+      object->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(c.x, c.y, c.z)));
+      object->setUserPointer(box);
+      world_.addCollisionObject(object.get());
+      shapes_.push_back(std::move(shape));
+      objects_.push_back(std::move(object));
+    }
+  }
+  ~BulletSweepSurroundings() override {
+    for (auto& o : objects_) world_.removeCollisionObject(o.get());
+  }
+
+  std::optional<aim::Obstacle> Cast(Vector3 origin, float radius, Vector3 direction, float reach) const override {
+    btSphereShape sphere(radius);
+    Vector3 end = origin + direction.Normalized() * reach;
+    btVector3 from(origin.x, origin.y, origin.z), to(end.x, end.y, end.z);
+    Result result(origin, radius, from, to);
+    world_.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                           btTransform(btQuaternion::getIdentity(), to), result, 0);
+    if (!result.hasHit()) return std::nullopt;
+    auto* collider = static_cast<const engine::Collider*>(result.m_hitCollisionObject->getUserPointer());
+    const btVector3& n = result.m_hitNormalWorld;
+    return aim::Obstacle{result.m_closestHitFraction * reach, Vector3(n.x(), n.y(), n.z()).Normalized(),
+                         collider->gameObject().GetComponent<Landmark>()};
+  }
+  bool Clear(Vector3, float) const override { return false; }
+
+ private:
+  struct Result final : btCollisionWorld::ClosestConvexResultCallback {
+    Result(Vector3 origin, float radius, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), origin(origin), radius(radius) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      auto* collider = static_cast<const engine::Collider*>(object->getUserPointer());
+      return math::Distance(collider->ClosestPoint(origin), origin) >= radius - 1e-4f;
+    }
+    Vector3 origin;
+    float radius;
+  };
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  mutable btCollisionWorld world_;
+  std::vector<std::unique_ptr<btBoxShape>> shapes_;
+  std::vector<std::unique_ptr<btCollisionObject>> objects_;
+};
+
+void RunLine(benchmark::State& state, const aim::Surroundings& world, const aim::Shot& shot, aim::Strategy strategy) {
+  std::vector<Vector3> points;
+  for (auto _ : state) {
+    aim::Simulate(shot, world, points, strategy);
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.counters["points"] = static_cast<double>(points.size());
+}
+
+void BM_AimPreview(benchmark::State& state) {
+  StageWorld stage(FortyPieceStage());
+  RunLine(state, StageSurroundings(), FullLine(stage.e), aim::Strategy::LookAhead);
+}
+BENCHMARK(BM_AimPreview)->Unit(benchmark::kMicrosecond);
+
+void BM_AimPreviewStepByStep(benchmark::State& state) {
+  StageWorld stage(FortyPieceStage());
+  RunLine(state, StageSurroundings(), FullLine(stage.e), aim::Strategy::StepByStep);
+}
+BENCHMARK(BM_AimPreviewStepByStep)->Unit(benchmark::kMicrosecond);
+
+void BM_AimPreviewNaive(benchmark::State& state) {
+  StageWorld stage(FortyPieceStage());
+  BulletSweepSurroundings bullet(stage.e);
+  RunLine(state, bullet, FullLine(stage.e), aim::Strategy::StepByStep);
+}
+BENCHMARK(BM_AimPreviewNaive)->Unit(benchmark::kMicrosecond);
+
+// Two rooms side by side, one ball in each, flying for ever among their pieces.
+std::string TwoRoomStage() {
+  std::string pieces;
+  auto add = [&](const std::string& p) { pieces += (pieces.empty() ? "" : ",") + p; };
+  for (int side : {-1, 1}) {
+    float cx = side * 9.5f;
+    std::string s = side < 0 ? "L " : "R ";
+    add(PieceJson(s + "Left", {cx - 8, 0, 0}, {1, 18, 1}, 0, Landmark::_NONE));
+    add(PieceJson(s + "Right", {cx + 8, 0, 0}, {1, 18, 1}, 0, Landmark::_BOUNCE));
+    add(PieceJson(s + "Top", {cx, 8.5f, 0}, {17, 1, 1}, 0, Landmark::_BOUNCE));
+    add(PieceJson(s + "Bottom", {cx, -8.5f, 0}, {17, 1, 1}, 0, Landmark::_NONE));
+    add(PieceJson(s + "Tilted", {cx + 3, 3, 0}, {3, 0.5f, 1}, 30, Landmark::_BOUNCE));
+    add(PieceJson(s + "Gate", {cx - 3, 0, 0}, {0.5f, 6, 1}, 0, Landmark::_ONEWAY, ",\"mWAY\":0"));
+    add(PieceJson(s + "Slow", {cx, -4, 0}, {4, 3, 1}, 0, Landmark::_Velocity, ",\"addVelocity\":0.5"));
+    add(PieceJson(s + "Wind", {cx + 3, -3, 0}, {3, 3, 1}, 0, Landmark::_Wind, ",\"windVelocity\":[0,0.2,0]"));
+  }
+  // The manager shows an effect at every hit; every template is a particle burst.
+  std::string effects;
+  for (const char* name : {"Destroy", "Fusion", "Bump", "B0", "B1", "B2", "B3", "Die", "Down", "Up"}) {
+    effects += std::string(effects.empty() ? "" : ",") + "{\"name\":\"" + name +
+               "\",\"active\":false,\"components\":[{\"type\":\"ParticleBurst\"}]}";
+  }
+  std::string manager =
+      "{\"name\":\"Stage\",\"components\":[{\"type\":\"InGameManager\",\"g_eff_destroy\":\"@Effects/Destroy\","
+      "\"g_eff_fusion_result\":\"@Effects/Fusion\",\"g_eff_bump\":\"@Effects/Bump\","
+      "\"g_eff_block_broken_small\":[\"@Effects/B0\",\"@Effects/B1\",\"@Effects/B2\",\"@Effects/B3\"],"
+      "\"g_eff_block_die_bomb_broken\":\"@Effects/Die\",\"g_eff_block_Sizedown_broken\":\"@Effects/Down\","
+      "\"g_eff_block_SizeUp_broken\":\"@Effects/Up\"}]}";
+  std::string camera = "{\"name\":\"Main Camera\",\"position\":[0,0,-20],\"components\":[{\"type\":\"Camera\"}]}";
+  return "{\"objects\":[" + camera + "," + manager + "," + BallJson("Ball", {-9.5f, 5, 0}) + "," + BallJson("Other", {9.5f, 5, 0}) +
+         ",{\"name\":\"Pieces\",\"children\":[" + pieces + "]},{\"name\":\"Effects\",\"children\":[" + effects +
+         "]}]}";
+}
+
+void BM_StageStep(benchmark::State& state) {
+  StageWorld stage(TwoRoomStage());
+  engine::Engine& e = stage.e;
+  auto launch = [&] {
+    int k = 0;
+    for (auto* ball : e.FindObjectsOfType<PlayerFire>()) {
+      ball->transform().SetPosition({k ? 9.5f : -9.5f, 5, 0});
+      ball->mSTATE(PlayerFire::_FIRE);
+      ball->mRigidbody->SetVelocity(k++ ? Vector3(-9, -13, 0) : Vector3(11, -7, 0));
+    }
+  };
+  launch();
+  int steps = 0;
+  for (auto _ : state) {
+    e.Frame(e.fixedDeltaTime());
+    // Now and then the balls start again, so their speed stays that of a real shot.
+    if (++steps % 500 == 0) {
+      state.PauseTiming();
+      launch();
+      state.ResumeTiming();
+    }
+  }
+  for (auto* ball : e.FindObjectsOfType<PlayerFire>()) {
+    Vector3 at = ball->transform().position();
+    if (std::fabs(at.x) > 18 || std::fabs(at.y) > 8.5f) state.SkipWithError("a ball left its room");
+  }
+}
+BENCHMARK(BM_StageStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

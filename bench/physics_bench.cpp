@@ -1,0 +1,162 @@
+// What the physics costs the game: one sphere cast of the aim line (up to 999 per ball per
+// step), by our closed-form casts and by Bullet's filtered sweep, and one whole step.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/bullet/bullet_sweep.h"
+#include "platform/physics.h"
+
+namespace {
+
+using engine::Vector3;
+
+constexpr int kBoxes = 40;
+constexpr float kStepLength = 0.1f;  // the aim line's step
+constexpr float kBallRadius = 0.43f;
+
+struct Placed {
+  Vector3 position;
+  float yaw;
+  Vector3 size;
+};
+
+// 40 boxes spread over a stage of 16 × 10, turned about z as pieces often are.
+std::vector<Placed> Layout() {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> x(-8, 8), y(-5, 5), turn(0, 90), size(0.3f, 2);
+  std::vector<Placed> out;
+  for (int i = 0; i < kBoxes; ++i) out.push_back({{x(rng), y(rng), 0}, turn(rng), {size(rng), size(rng), 1}});
+  return out;
+}
+
+// Aim-line steps: from points near the boxes, in all directions of the stage's plane.
+struct Cast {
+  Vector3 origin, dir;
+};
+std::vector<Cast> Casts() {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> x(-8, 8), y(-5, 5), angle(0, 6.2831853f);
+  std::vector<Cast> out;
+  for (int i = 0; i < 1024; ++i) {
+    float a = angle(rng);
+    out.push_back({{x(rng), y(rng), 0}, {std::cos(a), std::sin(a), 0}});
+  }
+  return out;
+}
+
+struct Stage {
+  Stage() {
+    engine::SetLogToStderr(false);
+    engine::RegisterPhysicsComponents();
+    e.AddSystem(world);
+    for (const Placed& p : Layout()) {
+      engine::GameObject& go = e.CreateObject("box");
+      go.transform().SetPosition(p.position);
+      go.transform().SetLocalEulerAngles({0, 0, p.yaw});
+      go.AddComponent<engine::BoxCollider>().SetSize(p.size);
+    }
+    world->PhysicsStep(e, 0.02f);
+  }
+  engine::Engine e;
+  std::shared_ptr<engine::PhysicsWorld> world = std::make_shared<engine::PhysicsWorld>();
+};
+
+void BM_SphereCastExact(benchmark::State& state) {
+  Stage stage;
+  const std::vector<Cast> casts = Casts();
+  std::size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Cast& c = casts[i++ & 1023];
+    auto hit = engine::physics::SphereCast(c.origin, kBallRadius, c.dir, kStepLength, 1);
+    hits += hit.has_value();
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["hit%"] = 100.0 * double(hits) / double(i);
+}
+BENCHMARK(BM_SphereCastExact)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_SphereCastBullet(benchmark::State& state) {
+  test::BulletSweepScene scene;
+  for (const Placed& p : Layout()) {
+    engine::bullet::ShapeSize size{engine::bullet::ShapeKind::Box, p.size * 0.5f, 0, 0, 1};
+    scene.Add(engine::bullet::PlaceShape(size, p.position, engine::Quaternion::Euler({0, 0, p.yaw})));
+  }
+  const std::vector<Cast> casts = Casts();
+  std::size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Cast& c = casts[i++ & 1023];
+    auto hit = scene.Cast(c.origin, kBallRadius, c.dir, kStepLength);
+    hits += hit.has_value();
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["hit%"] = 100.0 * double(hits) / double(i);
+}
+BENCHMARK(BM_SphereCastBullet)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Counts the calls it gets, as the balls' contact rules would react to them.
+class Counter : public engine::Behaviour {
+ public:
+  int calls = 0;
+  void OnTriggerEnter(engine::Collider&) override { ++calls; }
+  void OnTriggerStay(engine::Collider&) override { ++calls; }
+  void OnTriggerExit(engine::Collider&) override { ++calls; }
+  void OnCollisionEnter(const engine::Collision&) override { ++calls; }
+};
+
+// Two balls bouncing for ever (no gravity, full bounce) in a closed stage with the 40
+// boxes, 8 kinematic arms turned every step and a trigger zone.
+void BM_PhysicsStep(benchmark::State& state) {
+  Stage stage;
+  engine::Engine& e = stage.e;
+  auto wall = [&](Vector3 at, Vector3 size) {
+    engine::GameObject& go = e.CreateObject("wall");
+    go.transform().SetPosition(at);
+    go.AddComponent<engine::BoxCollider>().SetSize(size);
+  };
+  wall({-9.5f, 0, 0}, {1, 12, 2});
+  wall({9.5f, 0, 0}, {1, 12, 2});
+  wall({0, -6.5f, 0}, {20, 1, 2});
+  wall({0, 6.5f, 0}, {20, 1, 2});
+  std::vector<engine::Transform*> arms;
+  for (int i = 0; i < 8; ++i) {
+    engine::GameObject& go = e.CreateObject("arm");
+    go.transform().SetPosition({-7 + 2.0f * float(i), i % 2 ? 3.0f : -3.0f, 0});
+    go.AddComponent<engine::BoxCollider>().SetSize({1.5f, 0.2f, 1});
+    go.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    arms.push_back(&go.transform());
+  }
+  engine::GameObject& zone = e.CreateObject("zone");
+  zone.AddComponent<engine::BoxCollider>().SetSize({4, 3, 2});
+  zone.GetComponent<engine::BoxCollider>()->SetTrigger(true);
+  std::vector<Counter*> counters;
+  for (int i = 0; i < 2; ++i) {
+    engine::GameObject& go = e.CreateObject("ball");
+    go.transform().SetPosition({i ? 2.0f : -2.0f, 0.5f, 0});
+    auto& sphere = go.AddComponent<engine::SphereCollider>();
+    sphere.SetRadius(kBallRadius);
+    sphere.material()->bounciness = 1;
+    sphere.material()->bounceCombine = engine::PhysicMaterialCombine::Maximum;
+    sphere.material()->dynamicFriction = sphere.material()->staticFriction = 0;
+    sphere.material()->frictionCombine = engine::PhysicMaterialCombine::Minimum;
+    auto& rb = go.AddComponent<engine::Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
+    rb.SetConstraints(engine::RigidbodyConstraints::FreezePositionZ | engine::RigidbodyConstraints::FreezeRotation);
+    rb.SetVelocity(i ? Vector3{-23, 31, 0} : Vector3{37, -17, 0});
+    counters.push_back(&go.AddComponent<Counter>());
+  }
+  for (int i = 0; i < 50; ++i) stage.world->PhysicsStep(e, 0.02f);
+  for (auto _ : state) {
+    for (engine::Transform* arm : arms) arm->RotateAround(Vector3::Forward(), 2);
+    stage.world->PhysicsStep(e, 0.02f);
+  }
+  state.counters["calls/step"] =
+      double(counters[0]->calls + counters[1]->calls) / double(state.iterations() + 50);
+}
+BENCHMARK(BM_PhysicsStep)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

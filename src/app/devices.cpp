@@ -1,0 +1,71 @@
+#include "app/devices.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/headless/headless_audio.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kHeadlessFrameStep = 1.0f / 60.0f;
+// A frame after a long stall (a dragged window, a debugger) counts as this much at most.
+constexpr float kLongestFrameStep = 0.1f;
+
+}  // namespace
+
+Devices::Devices(engine::Engine& e, const GameOptions& options) {
+  const bool sized = options.width > 0 && options.height > 0;
+  sdl::DesktopOptions d;
+  if (options.headless) {
+    // Headless the screen is the engine's (or --size), fed to no device; a screenshot's
+    // offscreen window follows it, and a replay's recorded screen wins over both.
+    if (sized) e.input().SetScreenSize(options.width, options.height);
+    d.window.width = e.input().screenWidth();
+    d.window.height = e.input().screenHeight();
+    d.window.offscreen = true;
+    d.audio = false;
+    d.input = false;
+  } else {
+    d.window.width = sized ? options.width : 1280;
+    d.window.height = sized ? options.height : 720;
+    d.window.fullscreen = options.fullscreen;
+    d.multisample = 4;  // smooth edges where a real screen shows them
+  }
+  if (!options.headless || !options.screenshot.empty()) {
+    desktop_ = sdl::AddDesktopSystems(e, d);
+    if (!desktop_ && !options.headless) {
+      engine::Log("Window: none could be opened; --headless runs the game without one");
+      ok_ = false;
+      return;
+    }
+  }
+  realTime_ = desktop_ && !options.headless;
+  if (!realTime_ || !desktop_.audio) e.AddSystem(std::make_shared<headless::HeadlessAudio>());
+  last_ = std::chrono::steady_clock::now();
+}
+
+float Devices::NextFrameStep(const engine::Engine& e) {
+  if (!realTime_) return kHeadlessFrameStep;
+  using Seconds = std::chrono::duration<float>;
+  if (e.targetFrameRate() > 0) {
+    auto due = last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           Seconds(1.0f / e.targetFrameRate()));
+    std::this_thread::sleep_until(due);
+  }
+  auto now = std::chrono::steady_clock::now();
+  float step = std::min(Seconds(now - last_).count(), kLongestFrameStep);
+  last_ = now;
+  return step;
+}
+
+bool Devices::SaveScreenshot(const std::string& path) const {
+  if (!desktop_) {
+    engine::Log("Screenshot: nothing was drawn (no window or offscreen surface); " + path + " not written");
+    return false;
+  }
+  return desktop_.renderer->SavePng(path);
+}
+
+}  // namespace app

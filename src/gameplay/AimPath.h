@@ -1,0 +1,68 @@
+// The path the aim line draws: a short simulation from the ball along its aim, in steps of
+// fixed length, that imitates the contact rules where a step meets a solid piece (rebound,
+// slide along a wall, creep through an open one-way wall, stop at sticky and deadly
+// pieces). Kept apart from the line behaviour so the same walk can run against any world
+// that answers sphere casts.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "gameplay/Landmark.h"
+#include "platform/math.h"
+
+namespace aim {
+
+using math::Vector3;
+
+// At most this many steps, so at most one point more.
+inline constexpr int kMaxSteps = 999;
+// The sphere every step casts: the radius a ball starts with (later size changes of the
+// ball are not followed).
+inline constexpr float kCastRadius = 0.43f;
+// How far a step along a wall moves, and how far a step creeps into an open one-way wall.
+inline constexpr float kSlideStep = 0.1f;
+inline constexpr float kCreepStep = 0.01f;
+
+// What a step's cast met.
+struct Obstacle {
+  float distance;         // how far the sphere's centre travelled before touching
+  Vector3 normal;         // unit, from the surface toward the sphere
+  const Landmark* piece;  // null for geometry without a piece
+};
+
+// The solid pieces the line can meet (only those on the layer the rule casts at).
+class Surroundings {
+ public:
+  virtual ~Surroundings() = default;
+  // The first obstacle met by a sphere of `radius` moved from `origin` along `direction`
+  // (not unit; zero meets nothing) for at most `reach`. A collider the sphere overlaps at
+  // its start is never met.
+  virtual std::optional<Obstacle> Cast(Vector3 origin, float radius, Vector3 direction, float reach) const = 0;
+  // True only when no collider that Cast could meet touches the sphere.
+  virtual bool Clear(Vector3 center, float radius) const = 0;
+};
+
+struct Shot {
+  Vector3 start;
+  // The launch velocity, units per second.
+  Vector3 velocity;
+  bool gravity = false;
+  Vector3 g;                  // acceleration of gravity, when `gravity`
+  bool elastic = false;       // the ball rebounds from plain walls
+  bool passItem = false;      // the ball breaks everything: nothing bends the line
+  float limit = 0;            // the summed length past which the line ends
+  float segmentScale = 0.1f;  // length of one step, and reach of its cast
+};
+
+// How the walk asks its questions. Both give the same points: StepByStep casts once per
+// step; LookAhead proves whole stretches free first (one long cast on a straight stretch,
+// one overlap test around a stretch that curves) and casts step by step only next to what
+// it may meet.
+enum class Strategy { StepByStep, LookAhead };
+
+// Fills `points` with the line, its first point at `shot.start`.
+void Simulate(const Shot& shot, const Surroundings& world, std::vector<Vector3>& points,
+              Strategy strategy = Strategy::LookAhead);
+
+}  // namespace aim

@@ -1,0 +1,3 @@
+#include "gameplay/FrameRate.h"
+
+void FrameRate::Start() { engine::Current().SetTargetFrameRate(kTargetFrameRate); }

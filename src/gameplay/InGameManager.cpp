@@ -1,0 +1,172 @@
+#include "gameplay/InGameManager.h"
+
+#include "gameplay/PlayArea.h"
+#include "gameplay/PlayContext.h"
+#include "gameplay/PlayerFire.h"
+#include "gameplay/StageCheck.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "shell/PlayUI.h"
+
+namespace {
+
+PlayUI* PlayScreen() {
+  UIMain* ui = UIMain::Instance();
+  return ui ? ui->mPlay.get() : nullptr;
+}
+
+}  // namespace
+
+engine::Ref<InGameManager> InGameManager::_instance;
+
+InGameManager* InGameManager::Instance() {
+  if (!_instance) _instance = engine::FindObjectOfType<InGameManager>();
+  return _instance.get();
+}
+
+void InGameManager::Describe(engine::Fields& f) {
+  f("g_eff_destroy", g_eff_destroy);
+  f("g_eff_fusion_result", g_eff_fusion_result);
+  f("g_eff_bump", g_eff_bump);
+  f("g_eff_block_broken_small", g_eff_block_broken_small);
+  f("g_eff_block_die_bomb_broken", g_eff_block_die_bomb_broken);
+  f("g_eff_block_Sizedown_broken", g_eff_block_Sizedown_broken);
+  f("g_eff_block_SizeUp_broken", g_eff_block_SizeUp_broken);
+  f("b_sucEff", b_sucEff);
+  f("mPlayerFire", mPlayerFire);
+  f("magnetDis", magnetDis);
+  f("magnetPow", magnetPow);
+  f("destoryNum", destoryNum);
+}
+
+bool InGameManager::RefuseBadStage() {
+  engine::Scene* stage = gameObject().scene();
+  if (!stage) return false;
+  auto problem = stage_check::FindProblem(*stage);
+  if (!problem) return false;
+  engine::Log("stage " + stage_check::StageFile(stage->name()) + ": " + *problem + "; back to the title");
+  // Nothing of the stage may act on the frames it has left.
+  for (engine::GameObject* root : stage->roots()) root->SetActive(false);
+  engine::Engine& e = engine::Current();
+  if (UIMain* ui = UIMain::Instance()) {
+    e.UnloadScene(stage->name());
+    ui->mSTATE(UIMain::_INTRO);
+  } else {
+    e.LoadScene("main");  // the stage was opened on its own: the title replaces it
+  }
+  return true;
+}
+
+void InGameManager::Start() {
+  if (RefuseBadStage()) return;
+  for (engine::GameObject* effect : {g_eff_destroy.get(), g_eff_fusion_result.get(), g_eff_block_die_bomb_broken.get(),
+                                     g_eff_block_Sizedown_broken.get(), g_eff_block_SizeUp_broken.get()})
+    if (effect) effect->SetActive(false);
+  for (auto& effect : g_eff_block_broken_small)
+    if (effect) effect->SetActive(false);
+
+  mPlayerFire.clear();
+  for (PlayerFire* ball : engine::FindObjectsOfType<PlayerFire>()) mPlayerFire.emplace_back(ball);
+
+  std::vector<engine::Camera*> cameras = engine::FindObjectsOfType<engine::Camera>();
+  for (engine::Camera* camera : cameras)
+    if (auto* listener = camera->gameObject().GetComponent<engine::AudioListener>()) listener->SetEnabled(false);
+  if (!UIMain::Instance()) StartCoroutine(TempLoad());
+  for (engine::Camera* camera : cameras)
+    if (camera->gameObject().name().find("UI") == std::string::npos) camera->SetAspect(kStageAspect);
+}
+
+engine::Routine InGameManager::TempLoad() {
+  engine::Current().LoadScene("main", engine::LoadSceneMode::Additive);
+  while (true) {
+    co_await engine::NextFrame{};
+    if (UIMain* ui = UIMain::Instance()) {
+      ui->TempLoad();
+      co_return;
+    }
+  }
+}
+
+void InGameManager::Update() {
+  if (mPlayerFire.size() != 2) return;
+  bool inside[2];
+  for (int k = 0; k < 2; ++k) {
+    PlayerFire* ball = mPlayerFire[k].get();
+    inside[k] = !(ball && ball->mSTATE() == PlayerFire::_FIRE &&
+                  ball->transform().position().Magnitude() > play_area::kRadius);
+  }
+  if (inside[0] || inside[1]) return;
+  // The balls fly on under physics alone; with their behaviours gone they count as gone,
+  // so the loss is reported once.
+  for (auto& ball : mPlayerFire) engine::Destroy(*ball);
+  if (PlayUI* play = PlayScreen()) play->Fail();
+}
+
+void InGameManager::DieEff() {
+  for (auto& ball : mPlayerFire) {
+    if (!ball) continue;
+    if (g_eff_destroy) {
+      engine::GameObject& clone = engine::Instantiate(*g_eff_destroy);
+      clone.transform().SetPosition(ball->transform().position());
+      clone.SetActive(true);
+    }
+    engine::Destroy(ball->gameObject());
+  }
+  play_context::PlayEffect(SoundManager::_die);
+  if (PlayUI* play = PlayScreen()) play->Fail();
+}
+
+void InGameManager::SucEff(engine::Vector3 pos) {
+  PlayUI* play = PlayScreen();
+  if ((play && play->g_Text_Fail && play->g_Text_Fail->activeSelf()) || b_sucEff) return;
+  b_sucEff = true;
+  if (g_eff_fusion_result) {
+    g_eff_fusion_result->transform().SetPosition(pos);
+    g_eff_fusion_result->SetActive(true);
+  }
+  play_context::PlayEffect(SoundManager::_fusion);
+  if (play) play->Clear();
+}
+
+void InGameManager::ShowEffect(const engine::Ref<engine::GameObject>& effect, engine::Vector3 pos) {
+  if (!effect) return;
+  engine::GameObject& clone = engine::Instantiate(*effect);
+  clone.transform().SetPosition(pos);
+  clone.SetActive(true);
+  engine::Destroy(clone, kEffectLifetime);
+}
+
+void InGameManager::bumpEff(engine::Vector3 pos) { ShowEffect(g_eff_bump, pos); }
+
+void InGameManager::DestoryEff(engine::Vector3 pos, bool bigSize, Landmark::TYPE type) {
+  auto slot = [this](std::size_t i) {
+    return i < g_eff_block_broken_small.size() ? g_eff_block_broken_small[i] : engine::Ref<engine::GameObject>();
+  };
+  engine::Ref<engine::GameObject> effect;
+  SoundManager::Sound sound = SoundManager::_destroy_basic;
+  switch (type) {
+    case Landmark::_ONEWAY:
+      effect = slot(3);
+      break;
+    case Landmark::_BOUNCE:
+      effect = slot(2);
+      break;
+    case Landmark::_STICK:
+      effect = slot(1);
+      break;
+    case Landmark::_DIE:
+      effect = g_eff_block_die_bomb_broken;
+      sound = SoundManager::_destroy_die;
+      break;
+    case Landmark::_SizeChange:
+      effect = bigSize ? g_eff_block_SizeUp_broken : g_eff_block_Sizedown_broken;
+      sound = SoundManager::_destroy_sizeChange;
+      break;
+    default:
+      effect = slot(0);
+      break;
+  }
+  play_context::PlayEffect(sound);
+  ShowEffect(effect, pos);
+  ++destoryNum;
+}

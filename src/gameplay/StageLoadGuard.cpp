@@ -1,0 +1,25 @@
+#include "gameplay/StageLoadGuard.h"
+
+#include "shell/UIMain.h"
+
+namespace {
+
+bool StageSceneLoaded() {
+  const engine::Engine& e = engine::Current();
+  for (const auto& scene : e.scenes())
+    if (scene->name().starts_with("1-") && e.GetScene(scene->name()) == scene.get()) return true;
+  return false;
+}
+
+}  // namespace
+
+void StageLoadGuard::Update() {
+  UIMain* ui = UIMain::Instance();
+  if (!ui || ui->mSTATE() != UIMain::_PLAY || StageSceneLoaded()) {
+    framesWithoutStage_ = 0;
+    return;
+  }
+  if (++framesWithoutStage_ < 2) return;
+  framesWithoutStage_ = 0;
+  ui->mSTATE(UIMain::_INTRO);
+}

@@ -1,0 +1,16 @@
+// Sends the game back to the title when play was entered but no stage scene came up (the
+// scene loader refused the stage file, and has said why in the log). Lives beside the
+// controller in the main scene.
+#pragma once
+
+#include "platform/engine.h"
+
+class StageLoadGuard : public engine::Behaviour {
+ public:
+  void Update() override;
+
+ private:
+  // Frames in a row that ended in play without a stage scene. A stage load completes on
+  // the frame after its request, so one such frame is normal (a restart, the next stage).
+  int framesWithoutStage_ = 0;
+};

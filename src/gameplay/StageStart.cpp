@@ -1,0 +1,32 @@
+#include "gameplay/StageStart.h"
+
+#include <string>
+
+#include "gameplay/StageStarter.h"
+#include "shell/UIMain.h"
+
+namespace stage_start {
+
+bool StartStage(int stage) {
+  UIMain* ui = UIMain::Instance();
+  if (!ui) {
+    engine::Log("play stage " + std::to_string(stage) + ": the main scene is not loaded");
+    return false;
+  }
+  if (stage < 1 || stage > kLastStage) {
+    engine::Log("play stage " + std::to_string(stage) + ": there are stages 1 to " + std::to_string(kLastStage) +
+                " only; staying on the title");
+    return false;
+  }
+  ui->nowStage = stage;
+  ui->mSTATE(UIMain::_PLAY);
+  return true;
+}
+
+void StartStageOnceTitleIsUp(engine::Engine& e, int stage) {
+  engine::GameObject& holder = e.CreateObject("Stage starter");
+  e.DontDestroyOnLoad(holder);
+  holder.AddComponent<StageStarter>().stage = stage;
+}
+
+}  // namespace stage_start

@@ -1,0 +1,18 @@
+#include "gameplay/StageSurroundings.h"
+
+#include "gameplay/StageLayers.h"
+#include "platform/physics.h"
+
+std::optional<aim::Obstacle> StageSurroundings::Cast(math::Vector3 origin, float radius, math::Vector3 direction,
+                                                     float reach) const {
+  auto hit = engine::physics::SphereCast(origin, radius, direction, reach, stage_layers::kSolidPiecesMask,
+                                         engine::QueryTriggerInteraction::UseGlobal);
+  if (!hit) return std::nullopt;
+  return aim::Obstacle{hit->distance, hit->normal, hit->collider->gameObject().GetComponent<Landmark>()};
+}
+
+bool StageSurroundings::Clear(math::Vector3 center, float radius) const {
+  return engine::physics::OverlapSphere(center, radius, stage_layers::kSolidPiecesMask,
+                                        engine::QueryTriggerInteraction::UseGlobal)
+      .empty();
+}

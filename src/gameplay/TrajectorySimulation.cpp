@@ -1,0 +1,87 @@
+#include "gameplay/TrajectorySimulation.h"
+
+#include "gameplay/PlayContext.h"
+#include "gameplay/PlayerFire.h"
+#include "gameplay/StageSurroundings.h"
+#include "platform/physics.h"
+
+namespace {
+
+engine::LineRenderer* Slot(const std::vector<engine::Ref<engine::LineRenderer>>& lines, std::size_t k) {
+  return k < lines.size() ? lines[k].get() : nullptr;
+}
+
+}  // namespace
+
+void TrajectorySimulation::Describe(engine::Fields& f) {
+  f("sightLineArr", sightLineArr);
+  f("videoSightLineArr", videoSightLineArr);
+  f("lenLimitRate", lenLimitRate);
+  f("drawColor", drawColor);
+}
+
+void TrajectorySimulation::PrepareLines(std::vector<engine::Ref<engine::LineRenderer>>& lines, const char* field) {
+  if (lines.empty()) {
+    lines.resize(playerFire.size());
+    return;
+  }
+  if (lines.size() < playerFire.size()) {
+    engine::Log("TrajectorySimulation: " + std::string(field) + " has " + std::to_string(lines.size()) +
+                " slots for " + std::to_string(playerFire.size()) + " balls; the others get no line");
+  }
+  if (lines.front()) return;  // the stage drew its own lines
+  for (auto& slot : lines) {
+    // In the stage's own scene, so the lines go with it.
+    engine::GameObject& holder = engine::Current().CreateObject("Sight line", gameObject().scene());
+    auto& line = holder.AddComponent<engine::LineRenderer>();
+    line.SetPositionCount(0);
+    slot = &line;
+  }
+}
+
+void TrajectorySimulation::Start() {
+  playerFire.clear();
+  for (PlayerFire* ball : engine::FindObjectsOfType<PlayerFire>()) playerFire.emplace_back(ball);
+  PrepareLines(sightLineArr, "sightLineArr");
+  PrepareLines(videoSightLineArr, "videoSightLineArr");
+}
+
+void TrajectorySimulation::FixedUpdate() {
+  for (std::size_t k = 0; k < playerFire.size(); ++k) simulatePath(playerFire[k], Slot(sightLineArr, k), false);
+  if (play_context::VideoItemOn())
+    for (std::size_t k = 0; k < playerFire.size(); ++k) simulatePath(playerFire[k], Slot(videoSightLineArr, k), true);
+}
+
+void TrajectorySimulation::simulatePath(const engine::Ref<PlayerFire>& fire, engine::LineRenderer* sightLine,
+                                        bool b_videoItem) {
+  if (!sightLine) return;
+  if (!fire || fire->mSTATE() == PlayerFire::_FIRE) {
+    sightLine->gameObject().SetActive(false);
+    return;
+  }
+  if (fire->mSTATE() != PlayerFire::_READY) return;
+
+  aim::Shot shot;
+  shot.start = fire->transform().position();
+  // Over one physics step this is the launch velocity, strength / 50 units per second.
+  shot.velocity = fire->transform().up() * fire->fireStrength() * engine::time::deltaTime();
+  shot.gravity = fire->isGravity;
+  shot.g = engine::physics::gravity();
+  shot.elastic = fire->iselasticity;
+  shot.passItem = play_context::PassItemOn();
+  shot.limit = fire->fireStrength() * lenLimitRate / (b_videoItem ? 50 : 100);
+  shot.segmentScale = segmentScale;
+  aim::Simulate(shot, StageSurroundings(), points_);
+
+  // The video line keeps the colours the stage gave it.
+  if (!b_videoItem) {
+    if (fire->fireStrength() == fire->maxPow) {
+      sightLine->startColor = sightLine->endColor = {1, 0, 0, 1};
+    } else {
+      sightLine->startColor = {drawColor.r, drawColor.g, drawColor.b, 1};
+      sightLine->endColor = {drawColor.r, drawColor.g, drawColor.b, 0};
+    }
+  }
+  sightLine->startWidth = sightLine->endWidth = kLineWidth;
+  sightLine->SetPositions(points_);
+}

@@ -1,0 +1,57 @@
+#include "platform/bullet/bullet_world.h"
+
+#include "platform/bullet/world_state.h"
+
+namespace engine::bullet {
+
+SimulationWorld::SimulationWorld(WorldState& state, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                                 btConstraintSolver* solver, btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), state_(state) {
+  // Penetration is always undone by split impulses: the default threshold lets shallow
+  // overlaps be pushed apart through velocity, which bounces a ball of bounciness 0 at
+  // 0.3 to 0.4 u/s.
+  getSolverInfo().m_splitImpulse = 1;
+  getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+  // Static colliders only move when we move them, and then we refresh their bounds.
+  setForceUpdateAllAabbs(false);
+}
+
+void SimulationWorld::solveConstraints(btContactSolverInfo& info) {
+  state_.ApplyMaterials();
+  btDiscreteDynamicsWorld::solveConstraints(info);
+}
+
+void SimulationWorld::saveKinematicState(btScalar) { state_.SetKinematicVelocities(); }
+
+void SimulationWorld::integrateTransforms(btScalar dt) {
+  state_.ClampContinuousMotion(dt);
+  btDiscreteDynamicsWorld::integrateTransforms(dt);
+  state_.ApplyClampedMotion();
+}
+
+bool PairDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  return state_.PairWanted(a, b);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  // Ignored pairs stay in the broadphase so that restoring them needs no new overlap.
+  return state_.Interacts(static_cast<const btCollisionObject*>(a->m_clientObject),
+                          static_cast<const btCollisionObject*>(b->m_clientObject));
+}
+
+BulletParts::BulletParts(WorldState& state)
+    : dispatcher(state, &config), filter(state), world(state, &dispatcher, &broadphase, &solver, &config) {
+  broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  boxSphere.m_swapped = true;
+  dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+}
+
+BulletParts::~BulletParts() = default;
+
+btVector3 ToBullet(const math::Vector3& v) { return {v.x, v.y, v.z}; }
+math::Vector3 FromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBullet(const math::Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+math::Quaternion FromBullet(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+}  // namespace engine::bullet

@@ -1,0 +1,10 @@
+#include "platform/render.h"
+
+namespace engine {
+
+void MeshRenderer::Describe(Fields& f) {
+  f("shape", shape);
+  f("color", color);
+}
+
+}  // namespace engine

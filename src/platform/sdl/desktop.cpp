@@ -1,0 +1,42 @@
+#include "platform/sdl/desktop.h"
+
+namespace sdl {
+
+namespace {
+
+// Sizes the window to the engine's screen, after whatever fed this frame's input.
+class FollowEngineScreen final : public engine::System {
+ public:
+  explicit FollowEngineScreen(std::shared_ptr<Window> window) : window_(std::move(window)) {}
+  void Input(engine::Engine& e) override {
+    const int w = e.input().screenWidth(), h = e.input().screenHeight();
+    if (w > 0 && h > 0 && (w != window_->drawableWidth() || h != window_->drawableHeight())) window_->Resize(w, h);
+  }
+
+ private:
+  std::shared_ptr<Window> window_;
+};
+
+}  // namespace
+
+Desktop AddDesktopSystems(engine::Engine& e, const DesktopOptions& options) {
+  Desktop d;
+  d.window = Window::Open(options.window);
+  if (!d.window) return {};
+  d.renderer = GlRenderer::Create(d.window, options.multisample);
+  if (!d.renderer) return {};
+  if (options.input) {
+    d.input = std::make_shared<SdlInput>(d.window);
+    e.AddSystem(d.input);
+  } else {
+    e.AddSystem(std::make_shared<FollowEngineScreen>(d.window));
+  }
+  e.AddSystem(d.renderer);
+  if (options.audio) {
+    d.audio = MixerAudio::Open();
+    if (d.audio) e.AddSystem(d.audio);
+  }
+  return d;
+}
+
+}  // namespace sdl

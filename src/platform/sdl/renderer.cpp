@@ -1,0 +1,417 @@
+#include "platform/sdl/renderer.h"
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/sdl/gl_program.h"
+#include "platform/sdl/meshes.h"
+
+namespace sdl {
+
+namespace {
+
+using engine::Color;
+using engine::Matrix4;
+using engine::Vector3;
+
+// From the scene towards the light: above and to the left of a viewer on the -z side.
+const Vector3 kTowardsLight = Vector3{-0.4f, 0.6f, -0.7f}.Normalized();
+
+bool LayerVisible(int cullingMask, int layer) {
+  return layer >= 0 && layer < 32 && ((static_cast<unsigned>(cullingMask) >> layer) & 1u);
+}
+
+// Normals follow rotation and the inverse of the scale, so stretched shapes stay lit right.
+std::array<float, 9> NormalMatrix(engine::Quaternion rotation, Vector3 scale) {
+  auto inverse = [](float s) { return std::fabs(s) > 1e-8f ? 1 / s : 0.0f; };
+  Vector3 cols[3] = {rotation * Vector3{inverse(scale.x), 0, 0}, rotation * Vector3{0, inverse(scale.y), 0},
+                     rotation * Vector3{0, 0, inverse(scale.z)}};
+  return {cols[0].x, cols[0].y, cols[0].z, cols[1].x, cols[1].y, cols[1].z, cols[2].x, cols[2].y, cols[2].z};
+}
+
+// The quad's triangles: one rectangle, or nine when its picture stretches as a frame.
+void AppendQuad(const engine::draw::Quad& q, const engine::draw::PictureData* picture, std::vector<SpriteVertex>& out) {
+  const float cx = q.rect.x + q.rect.w * 0.5f, cy = q.rect.y + q.rect.h * 0.5f;
+  const float hw = q.rect.w * 0.5f, hh = q.rect.h * 0.5f;
+  const float angle = q.rotationDegrees * math::kDeg2Rad;
+  const float cs = std::cos(angle), sn = std::sin(angle);
+  const Color c{math::Clamp01(q.color.r), math::Clamp01(q.color.g), math::Clamp01(q.color.b), math::Clamp01(q.color.a)};
+  // Offsets from the centre and texture coordinates of the column and row edges; picture
+  // rows run from the top, so v falls as y rises.
+  std::vector<float> xs{-hw, hw}, ys{-hh, hh}, us{0, 1}, vs{1, 0};
+  if (picture && picture->border > 0) {
+    const float border = std::min({static_cast<float>(picture->border), hw, hh});
+    const float bu = static_cast<float>(picture->border) / picture->width;
+    const float bv = static_cast<float>(picture->border) / picture->height;
+    xs = {-hw, -hw + border, hw - border, hw};
+    ys = {-hh, -hh + border, hh - border, hh};
+    us = {0, bu, 1 - bu, 1};
+    vs = {1, 1 - bv, bv, 0};
+  }
+  auto vertex = [&](std::size_t i, std::size_t j) {
+    float dx = xs[i], dy = ys[j];
+    return SpriteVertex{cx + dx * cs - dy * sn, cy + dx * sn + dy * cs, 0, us[i], vs[j], c.r, c.g, c.b, c.a};
+  };
+  for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+      SpriteVertex a = vertex(i, j), b = vertex(i + 1, j), d = vertex(i + 1, j + 1), f = vertex(i, j + 1);
+      out.insert(out.end(), {a, b, d, a, d, f});
+    }
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<Window> window, int samples) {
+  if (!window) return nullptr;
+  std::shared_ptr<GlRenderer> r(new GlRenderer(std::move(window), samples));
+  if (!r->Init()) return nullptr;
+  return r;
+}
+
+GLuint GlRenderer::UploadTexture(int w, int h, const std::uint8_t* rgba, bool mipmaps) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  return tex;
+}
+
+bool GlRenderer::Init() {
+  window_->MakeCurrent();
+  const bool gles = window_->gles();
+  meshProgram_ = BuildProgram(kMeshShader, gles);
+  spriteProgram_ = BuildProgram(kSpriteShader, gles);
+  if (!meshProgram_ || !spriteProgram_) return false;
+  uViewProjection_ = glGetUniformLocation(meshProgram_, "u_viewProjection");
+  uModel_ = glGetUniformLocation(meshProgram_, "u_model");
+  uNormalMatrix_ = glGetUniformLocation(meshProgram_, "u_normalMatrix");
+  uColor_ = glGetUniformLocation(meshProgram_, "u_color");
+  uTowardsLight_ = glGetUniformLocation(meshProgram_, "u_towardsLight");
+  uSpriteMatrix_ = glGetUniformLocation(spriteProgram_, "u_matrix");
+  uSpriteTexture_ = glGetUniformLocation(spriteProgram_, "u_texture");
+
+  const engine::MeshShape shapes[3] = {engine::MeshShape::Box, engine::MeshShape::Sphere, engine::MeshShape::Cylinder};
+  for (engine::MeshShape shape : shapes) {
+    MeshData data = BuildMesh(shape);
+    Mesh& m = meshes_[static_cast<std::size_t>(shape)];
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshData::Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshData::Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshData::Vertex),
+                          reinterpret_cast<const void*>(offsetof(MeshData::Vertex, normal)));
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+  }
+
+  glGenVertexArrays(1, &spriteVao_);
+  glBindVertexArray(spriteVao_);
+  glGenBuffers(1, &spriteVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, r)));
+  glBindVertexArray(0);
+
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  whiteTexture_ = UploadTexture(1, 1, white, false);
+  constexpr int kParticle = 32;
+  std::vector<std::uint8_t> disc = engine::draw::MakeDisc(kParticle);
+  particleTexture_ = UploadTexture(kParticle, kParticle, disc.data(), true);
+  if (const engine::draw::Font* font = engine::draw::Font::Game()) {
+    hasFont_ = atlas_.Bake(*font);
+    if (hasFont_) {
+      fontTexture_ = UploadTexture(TextAtlas::kSize, TextAtlas::kSize, atlas_.pixels().data(), true);
+    } else {
+      engine::Log("Renderer: the font's glyphs do not fit the atlas; text is not drawn");
+    }
+  }
+  return true;
+}
+
+GlRenderer::~GlRenderer() {
+  window_->MakeCurrent();
+  for (Mesh& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  glDeleteVertexArrays(1, &spriteVao_);
+  glDeleteBuffers(1, &spriteVbo_);
+  for (GLuint tex : {whiteTexture_, particleTexture_, fontTexture_}) glDeleteTextures(1, &tex);
+  for (auto& [id, tex] : pictures_) glDeleteTextures(1, &tex.id);
+  glDeleteFramebuffers(1, &drawFramebuffer_);
+  glDeleteRenderbuffers(1, &drawColor_);
+  glDeleteRenderbuffers(1, &drawDepth_);
+  glDeleteFramebuffers(1, &framebuffer_);
+  glDeleteRenderbuffers(1, &colorBuffer_);
+  glDeleteProgram(meshProgram_);
+  glDeleteProgram(spriteProgram_);
+}
+
+void GlRenderer::ResizeTarget(int w, int h) {
+  if (w == width_ && h == height_ && framebuffer_) return;
+  if (!framebuffer_) {
+    glGenFramebuffers(1, &drawFramebuffer_);
+    glGenRenderbuffers(1, &drawColor_);
+    glGenRenderbuffers(1, &drawDepth_);
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &colorBuffer_);
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples_ = std::clamp<GLint>(samples_, 0, most);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, drawColor_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, drawDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, drawDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  width_ = w;
+  height_ = h;
+  drewFrame_ = false;
+}
+
+void GlRenderer::EndFrame(engine::Engine& e) {
+  Draw(e);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  window_->Swap();
+}
+
+void GlRenderer::Draw(engine::Engine& e) {
+  window_->MakeCurrent();
+  ResizeTarget(std::max(window_->drawableWidth(), 1), std::max(window_->drawableHeight(), 1));
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_CULL_FACE);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  std::vector<engine::Camera*> cameras = e.FindObjectsOfType<engine::Camera>();
+  std::erase_if(cameras, [](engine::Camera* c) { return !c->enabled(); });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
+  if (cameras.empty()) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawUi(engine::draw::UiBackgroundList());
+  }
+  for (engine::Camera* camera : cameras) DrawCamera(*camera);
+  DrawUi(engine::draw::UiDrawList());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  drewFrame_ = true;
+}
+
+void GlRenderer::DrawCamera(const engine::Camera& camera) {
+  if (camera.clearColor) {
+    Color bg = camera.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A fresh screen gets the background list before anything of the scene.
+    DrawUi(engine::draw::UiBackgroundList());
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  const Matrix4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  DrawMeshes(viewProjection, camera.cullingMask, false);
+
+  // See-through things after the solid ones: tested against depth, never hiding what
+  // comes after them.
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  DrawMeshes(viewProjection, camera.cullingMask, true);
+
+  const Vector3 eye = camera.transform().position();
+  for (engine::LineRenderer* line : engine::FindObjectsOfType<engine::LineRenderer>()) {
+    if (!line->enabled() || !LayerVisible(camera.cullingMask, line->gameObject().layer())) continue;
+    if (line->useWorldSpace) {
+      AppendRibbon(line->positions(), line->startWidth, line->endWidth, line->startColor, line->endColor, eye, batch_);
+    } else {
+      std::vector<Vector3> world = line->positions();
+      for (Vector3& p : world) p = line->transform().TransformPoint(p);
+      AppendRibbon(world, line->startWidth, line->endWidth, line->startColor, line->endColor, eye, batch_);
+    }
+  }
+  FlushSprites(whiteTexture_, viewProjection);
+
+  const Vector3 right = camera.transform().right(), up = camera.transform().up();
+  for (engine::ParticleBurst* burst : engine::FindObjectsOfType<engine::ParticleBurst>()) {
+    if (!burst->enabled() || !LayerVisible(camera.cullingMask, burst->gameObject().layer())) continue;
+    Color c = burst->color;
+    for (const auto& p : burst->Particles()) {
+      c.a = p.alpha;
+      AppendBillboard(p.position, burst->size, c, right, up, batch_);
+    }
+  }
+  FlushSprites(particleTexture_, viewProjection);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawMeshes(const Matrix4& viewProjection, int cullingMask, bool transparent) {
+  bool bound = false;
+  for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
+    if (!r->enabled() || (r->color.a < 1) != transparent || r->color.a <= 0) continue;
+    if (!LayerVisible(cullingMask, r->gameObject().layer())) continue;
+    if (!bound) {
+      glUseProgram(meshProgram_);
+      glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, viewProjection.m);
+      glUniform3f(uTowardsLight_, kTowardsLight.x, kTowardsLight.y, kTowardsLight.z);
+      bound = true;
+    }
+    const engine::Transform& t = r->transform();
+    const engine::Quaternion rotation = t.rotation();
+    const Vector3 scale = t.lossyScale();
+    const Matrix4 model = Matrix4::TRS(t.position(), rotation, scale);
+    const std::array<float, 9> normal = NormalMatrix(rotation, scale);
+    glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.m);
+    glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, normal.data());
+    glUniform4f(uColor_, math::Clamp01(r->color.r), math::Clamp01(r->color.g), math::Clamp01(r->color.b),
+                math::Clamp01(r->color.a));
+    auto shape = static_cast<std::size_t>(r->shape);
+    if (shape >= meshes_.size()) {
+      static bool reported = false;
+      if (!reported)
+        engine::Log("Renderer: '" + engine::EscapeForLog(r->gameObject().name()) + "' asks for shape " +
+                    std::to_string(shape) + ", which does not exist; drawn as a box");
+      reported = true;
+      shape = 0;
+    }
+    const Mesh& m = meshes_[shape];
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+  }
+  glBindVertexArray(0);
+}
+
+GLuint GlRenderer::PictureTexture(engine::draw::PictureId id) {
+  if (id == 0) return whiteTexture_;
+  const engine::draw::PictureData* data = engine::draw::GetPicture(id);
+  if (!data) {
+    static std::set<engine::draw::PictureId> reported;
+    if (reported.insert(id).second)
+      engine::Log("Renderer: no picture with id " + std::to_string(id) + "; drawn as a plain rectangle");
+    return whiteTexture_;
+  }
+  Texture& tex = pictures_[id];
+  if (tex.id && tex.version == data->version) return tex.id;
+  if (tex.id) glDeleteTextures(1, &tex.id);
+  tex.id = UploadTexture(data->width, data->height, data->rgba.data(), true);
+  tex.version = data->version;
+  return tex.id;
+}
+
+void GlRenderer::DrawUi(const engine::draw::DrawList& list) {
+  const auto& commands = list.commands();
+  if (commands.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  const float scale = engine::draw::CanvasScale(height_);
+  const Matrix4 canvas = Matrix4::Orthographic(0, width_ / scale, 0, height_ / scale);
+  GLuint texture = whiteTexture_;
+  auto use = [&](GLuint next) {
+    if (next != texture) FlushSprites(texture, canvas);
+    texture = next;
+  };
+  for (const auto& command : commands) {
+    if (command.kind == engine::draw::DrawList::Command::Kind::Text) {
+      if (!hasFont_) continue;
+      use(fontTexture_);
+      atlas_.AppendText(command.text, batch_);
+      continue;
+    }
+    const engine::draw::Quad& q = command.quad;
+    use(PictureTexture(q.picture));
+    AppendQuad(q, engine::draw::GetPicture(q.picture), batch_);
+  }
+  FlushSprites(texture, canvas);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::FlushSprites(GLuint texture, const Matrix4& matrix) {
+  if (batch_.empty()) return;
+  glUseProgram(spriteProgram_);
+  glUniformMatrix4fv(uSpriteMatrix_, 1, GL_FALSE, matrix.m);
+  glUniform1i(uSpriteTexture_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindVertexArray(spriteVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(SpriteVertex)), batch_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+  glBindVertexArray(0);
+  batch_.clear();
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadPixels() const {
+  std::vector<std::uint8_t> rows;
+  if (!drewFrame_) return rows;
+  window_->MakeCurrent();
+  std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width_) * height_ * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  rows.resize(bottomUp.size());
+  const std::size_t stride = static_cast<std::size_t>(width_) * 4;
+  for (int y = 0; y < height_; ++y)
+    std::copy_n(&bottomUp[static_cast<std::size_t>(height_ - 1 - y) * stride], stride, &rows[static_cast<std::size_t>(y) * stride]);
+  return rows;
+}
+
+bool GlRenderer::SavePng(const std::filesystem::path& path) const {
+  std::vector<std::uint8_t> rgba = ReadPixels();
+  if (rgba.empty()) {
+    engine::Log("Screenshot: no frame has been drawn; " + path.string() + " not written");
+    return false;
+  }
+  // A window shows its pixels opaque; so does its screenshot.
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  if (!stbi_write_png(path.c_str(), width_, height_, 4, rgba.data(), width_ * 4)) {
+    engine::Log("Screenshot: cannot write " + path.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sdl

@@ -1,0 +1,86 @@
+// The OpenGL renderer: draws every camera's view of the scene and then the UI list, once
+// per frame in EndFrame (see platform/render.h for the order), multisampled, into a frame
+// buffer of its own that is then shown in the window. Keeping the frame in its own buffer is what lets
+// ReadPixels return the last frame at any time, for screenshots and tests.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/draw2d.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/sdl/ribbon.h"
+#include "platform/sdl/text_atlas.h"
+#include "platform/sdl/window.h"
+
+namespace sdl {
+
+class GlRenderer final : public engine::System {
+ public:
+  // Builds the shaders, shapes and font texture in the window's context. `samples` per
+  // pixel smooth the edges (held to what the context offers; 0 or 1: none). Null, with one
+  // log line, when a shader does not build.
+  static std::shared_ptr<GlRenderer> Create(std::shared_ptr<Window> window, int samples = 0);
+  ~GlRenderer() override;
+
+  // Draws the frame and shows it.
+  void EndFrame(engine::Engine& e) override;
+
+  // The last frame drawn: RGBA rows from the top, width() x height() pixels. Empty before
+  // the first frame.
+  std::vector<std::uint8_t> ReadPixels() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Writes the last frame as a PNG; false (with one log line) when it cannot.
+  bool SavePng(const std::filesystem::path& path) const;
+
+ private:
+  struct Texture {
+    GLuint id = 0;
+    std::uint64_t version = 0;
+  };
+  struct Mesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+  };
+
+  GlRenderer(std::shared_ptr<Window> window, int samples) : window_(std::move(window)), samples_(samples) {}
+  bool Init();
+  // Draws the scene and the UI list into the frame buffer.
+  void Draw(engine::Engine& e);
+  void ResizeTarget(int w, int h);
+  void DrawCamera(const engine::Camera& camera);
+  void DrawMeshes(const engine::Matrix4& viewProjection, int cullingMask, bool transparent);
+  void DrawUi(const engine::draw::DrawList& list);
+  // Draws the triangles gathered in `batch_` with one texture and matrix.
+  void FlushSprites(GLuint texture, const engine::Matrix4& matrix);
+  GLuint PictureTexture(engine::draw::PictureId id);
+  static GLuint UploadTexture(int w, int h, const std::uint8_t* rgba, bool mipmaps);
+
+  std::shared_ptr<Window> window_;
+  GLuint meshProgram_ = 0, spriteProgram_ = 0;
+  GLint uViewProjection_ = -1, uModel_ = -1, uNormalMatrix_ = -1, uColor_ = -1, uTowardsLight_ = -1;
+  GLint uSpriteMatrix_ = -1, uSpriteTexture_ = -1;
+  std::array<Mesh, 3> meshes_{};
+  GLuint spriteVao_ = 0, spriteVbo_ = 0;
+  GLuint whiteTexture_ = 0, particleTexture_ = 0, fontTexture_ = 0;
+  // The frame is drawn multisampled (smooth edges), then resolved into the plain buffer
+  // that is shown and read back.
+  GLuint drawFramebuffer_ = 0, drawColor_ = 0, drawDepth_ = 0;
+  GLuint framebuffer_ = 0, colorBuffer_ = 0;
+  GLint samples_ = 0;
+  int width_ = 0, height_ = 0;
+  bool drewFrame_ = false;
+  TextAtlas atlas_;
+  bool hasFont_ = false;
+  std::map<engine::draw::PictureId, Texture> pictures_;
+  std::vector<SpriteVertex> batch_;
+};
+
+}  // namespace sdl

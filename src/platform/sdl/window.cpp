@@ -1,0 +1,84 @@
+#include "platform/sdl/window.h"
+
+#include <string>
+
+#include "platform/engine.h"
+
+namespace sdl {
+
+std::shared_ptr<Window> Window::Open(const WindowOptions& options) {
+  // Gameplay reads fingers only: the mouse arrives as finger 0, and real touches must not
+  // come back a second time as mouse events.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (options.offscreen) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    } else {
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // an offscreen window opened earlier must not stick
+    }
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    engine::Log(std::string("Window: cannot start SDL video: ") + SDL_GetError());
+    return nullptr;
+  }
+  std::shared_ptr<Window> w(new Window());
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!options.offscreen && (driver == "offscreen" || driver == "dummy")) {
+    // SDL falls back to these when there is no display: a window there would be invisible.
+    engine::Log("Window: no display to show a window on (SDL video driver \"" + driver + "\")");
+    return nullptr;
+  }
+  w->gles_ = options.gles;
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  } else if (!options.offscreen) {
+    flags |= SDL_WINDOW_RESIZABLE;
+  }
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.width, options.height, flags);
+  if (!w->window_) {
+    engine::Log(std::string("Window: cannot open a window: ") + SDL_GetError());
+    return nullptr;  // the destructor hands the video subsystem back
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    engine::Log(std::string("Window: no OpenGL ") + (options.gles ? "ES 3.0" : "3.3") + " context: " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_GL_SetSwapInterval(options.vsync && !options.offscreen ? 1 : 0);
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+void Window::Resize(int width, int height) const { SDL_SetWindowSize(window_, width, height); }
+
+void Window::MakeCurrent() const { SDL_GL_MakeCurrent(window_, context_); }
+
+void Window::Swap() const { SDL_GL_SwapWindow(window_); }
+
+}  // namespace sdl

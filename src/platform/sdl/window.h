@@ -1,0 +1,50 @@
+// The game's window and its OpenGL context. With `offscreen` the window is drawn through
+// SDL's offscreen video driver (EGL on Mesa's software renderer): no display is needed and
+// the pixels are the same as in a real window, which is how tests and --headless
+// screenshots render.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace sdl {
+
+struct WindowOptions {
+  int width = 1280;  // pixels; the window can be resized unless fullscreen
+  int height = 720;
+  bool fullscreen = false;  // the whole desktop, at its resolution
+  bool offscreen = false;
+  // An OpenGL ES 3.0 context instead of OpenGL 3.3 core (what a phone has).
+  bool gles = false;
+  bool vsync = true;
+  std::string title = "Twin Orbs";
+};
+
+class Window {
+ public:
+  // Null, with one log line saying why, when no window or context can be had.
+  static std::shared_ptr<Window> Open(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool gles() const { return gles_; }
+  // Size of the drawing surface in pixels (can differ from the window size on high-DPI
+  // screens); changes when the window is resized.
+  int drawableWidth() const;
+  int drawableHeight() const;
+  // Pixels; an offscreen window takes the size exactly.
+  void Resize(int width, int height) const;
+  void MakeCurrent() const;
+  void Swap() const;
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool gles_ = false;
+};
+
+}  // namespace sdl

@@ -1,0 +1,25 @@
+#include <memory>
+
+#include "platform/ui.h"
+#include "platform/ui/ui_demo.h"
+#include "platform/ui/ui_system.h"
+
+namespace ui {
+
+void RegisterComponents() {
+  engine::RegisterComponent<Canvas>("Canvas");
+  engine::RegisterComponent<RectTransform>("RectTransform");
+  engine::RegisterComponent<Image>("Image");
+  engine::RegisterComponent<Text>("Text");
+  engine::RegisterComponent<Button>("Button");
+  engine::RegisterComponent<Toggle>("Toggle");
+  engine::RegisterComponent<ScrollView>("ScrollView");
+  engine::RegisterComponent<UiDemo>("UiDemo");
+}
+
+void Install(engine::Engine& engine) {
+  RegisterComponents();
+  if (!engine.GetSystem<detail::UiSystem>()) engine.AddSystem(std::make_shared<detail::UiSystem>());
+}
+
+}  // namespace ui

@@ -1,0 +1,256 @@
+#include "platform/webkit/webkit_host.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace webkit {
+
+using Report = engine::WebViewObject::Report;
+
+namespace {
+
+enum class Gtk { NotTried, Running, Failed };
+Gtk gGtk = Gtk::NotTried;
+
+// GTK can be started once per process; the answer holds for the rest of it.
+bool StartGtk() {
+  if (gGtk == Gtk::NotTried) {
+    // GTK would otherwise switch the C locale to the user's, and numbers in scene files
+    // and dumps would be read and written with the wrong decimal separator.
+    gtk_disable_setlocale();
+    gGtk = gtk_init_check(nullptr, nullptr) ? Gtk::Running : Gtk::Failed;
+  }
+  return gGtk == Gtk::Running;
+}
+
+// Events that GTK has waiting are handled in one go, up to a bound so that a busy page
+// cannot stall the frame.
+constexpr int kMaxEventsPerFrame = 500;
+
+}  // namespace
+
+struct WebKitHost::Shared {
+  bool backKey = false;   // Escape or a close request in a page's window since the last frame
+  Page* latest = nullptr;  // cleared by the page when it closes
+};
+
+class WebKitHost::Page final : public engine::WebViewObject::Page {
+ public:
+  Page(std::shared_ptr<Shared> shared, PageOptions options) : shared_(std::move(shared)), options_(std::move(options)) {
+    const engine::InputState& input = engine::Current().input();
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), "Twin Orbs");
+    gtk_window_set_default_size(GTK_WINDOW(window_), input.screenWidth(), input.screenHeight());
+
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    // A welcome page needs no GPU, and headless X servers often have none to give.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    if (!options_.userAgent.empty()) webkit_settings_set_user_agent(settings, options_.userAgent.c_str());
+    if (options_.transparent) {
+      const GdkRGBA clear{0, 0, 0, 0};
+      webkit_web_view_set_background_color(view_, &clear);
+    }
+
+    content_ = webkit_web_view_get_user_content_manager(view_);
+    g_signal_connect(content_, "script-message-received::game", G_CALLBACK(OnScriptMessage), this);
+    webkit_user_content_manager_register_script_message_handler(content_, "game");
+
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteRequest), this);
+
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    shared_->latest = this;
+  }
+
+  ~Page() override {
+    if (shared_->latest == this) shared_->latest = nullptr;
+    // Nothing may report from here on: the view goes with its window, and WebKit would
+    // otherwise tell us about the loads it cancels on the way.
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
+    DropWaiting();
+    gtk_widget_destroy(window_);
+  }
+
+  void LoadURL(const std::string& url) override {
+    DropWaiting();
+    webkit_web_view_load_uri(view_, url.c_str());
+  }
+
+  void SetVisible(bool visible) override {
+    if (visible) {
+      gtk_widget_show_all(window_);
+    } else {
+      gtk_widget_hide(window_);
+    }
+  }
+
+  void SetMargins(int left, int top, int right, int bottom) override {
+    GtkWidget* w = GTK_WIDGET(view_);
+    gtk_widget_set_margin_start(w, left);
+    gtk_widget_set_margin_top(w, top);
+    gtk_widget_set_margin_end(w, right);
+    gtk_widget_set_margin_bottom(w, bottom);
+  }
+
+  bool CanGoBack() const override { return webkit_web_view_can_go_back(view_); }
+
+  void GoBack() override {
+    if (waiting_) {
+      DropWaiting();
+    } else if (CanGoBack()) {
+      webkit_web_view_go_back(view_);
+    }
+  }
+
+  void StartedHandled() override {
+    ++startedHandled_;
+    if (startedHandled_ == startedReported_ && waiting_) {
+      webkit_policy_decision_use(waiting_);
+      g_object_unref(waiting_);
+      waiting_ = nullptr;
+    }
+  }
+
+  void RunScript(const std::string& script) {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+ private:
+  void Tell(Report::Kind kind, std::string text) { options_.report({kind, std::move(text)}); }
+
+  void Announce(const char* uri) {
+    ++startedReported_;
+    announced_ = true;
+    Tell(Report::Kind::Started, uri ? uri : "");
+  }
+
+  void DropWaiting() {
+    if (!waiting_) return;
+    webkit_policy_decision_ignore(waiting_);
+    g_object_unref(waiting_);
+    waiting_ = nullptr;
+  }
+
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self) {
+    auto* page = static_cast<Page*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // The view has no second window: a link meant for one opens in this view instead.
+      webkit_policy_decision_ignore(decision);
+      page->LoadURL(uri ? uri : "");
+      return TRUE;
+    }
+    // The navigation waits for the game's started callback, which may drop it.
+    page->DropWaiting();
+    page->waiting_ = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+    page->Announce(uri);
+    return TRUE;
+  }
+
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* page = static_cast<Page*>(self);
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        // Every navigation should have come through the policy decision first; one that
+        // did not is still announced, only too late to be dropped.
+        if (!page->announced_) page->Announce(webkit_web_view_get_uri(view));
+        page->announced_ = false;
+        page->failed_ = false;
+        break;
+      case WEBKIT_LOAD_REDIRECTED:
+        page->announced_ = false;
+        break;
+      case WEBKIT_LOAD_COMMITTED: {
+        WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+        WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+        const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
+        if (status >= 400) page->Tell(Report::Kind::HttpError, std::to_string(status));
+        break;
+      }
+      case WEBKIT_LOAD_FINISHED:
+        if (!page->failed_) {
+          const gchar* uri = webkit_web_view_get_uri(view);
+          page->Tell(Report::Kind::Loaded, uri ? uri : "");
+        }
+        break;
+    }
+  }
+
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self) {
+    auto* page = static_cast<Page*>(self);
+    page->failed_ = true;
+    // Loads that we stopped ourselves (a dropped navigation, a new one) are no failure.
+    const bool ours = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    if (!ours) page->Tell(Report::Kind::Error, error && error->message ? error->message : "the page failed to load");
+    return TRUE;  // no built-in error page: the game decides what happens next
+  }
+
+  static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    gchar* text = jsc_value_to_string(value);
+    static_cast<Page*>(self)->Tell(Report::Kind::Message, text ? text : "");
+    g_free(text);
+  }
+
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer self) {
+    if (key->keyval != GDK_KEY_Escape) return FALSE;
+    static_cast<Page*>(self)->shared_->backKey = true;
+    return TRUE;
+  }
+
+  static gboolean OnDeleteRequest(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<Page*>(self)->shared_->backKey = true;
+    return TRUE;  // the game closes the page when it is done with it
+  }
+
+  std::shared_ptr<Shared> shared_;
+  PageOptions options_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  WebKitPolicyDecision* waiting_ = nullptr;  // the navigation the game has not yet seen start
+  int startedReported_ = 0;
+  int startedHandled_ = 0;
+  bool announced_ = false;  // the load under way was announced by its policy decision
+  bool failed_ = false;     // the load under way failed
+};
+
+WebKitHost::WebKitHost() : shared_(std::make_shared<Shared>()) {}
+WebKitHost::~WebKitHost() = default;
+
+std::unique_ptr<engine::WebViewObject::Page> WebKitHost::Open(PageOptions options, std::string& error) {
+  if (!StartGtk()) {
+    error = "WebKitGTK cannot start: no display to open a window on";
+    return nullptr;
+  }
+  return std::make_unique<Page>(shared_, std::move(options));
+}
+
+void WebKitHost::Input(engine::Engine& engine) {
+  if (gGtk != Gtk::Running) return;
+  for (int i = 0; i < kMaxEventsPerFrame && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
+  if (shared_->backKey) {
+    shared_->backKey = false;
+    engine::InputEvent back;
+    back.kind = engine::InputEvent::Kind::BackKey;
+    engine.input().Apply(back);
+  }
+}
+
+void WebKitHost::RunScript(const std::string& script) {
+  if (shared_->latest) shared_->latest->RunScript(script);
+}
+
+}  // namespace webkit

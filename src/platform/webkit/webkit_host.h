@@ -1,0 +1,39 @@
+// The desktop's web view host: WebKitGTK pages, each in a GTK window of its own beside the
+// game's window, sized like the game's window.
+//
+// GTK runs on the main thread: the host handles its events in the engine's input phase, so
+// pages report, and WebKit answers, between frames. A page's script sends the game a
+// message with window.webkit.messageHandlers.game.postMessage(text). Escape pressed in a
+// page's window, or closing that window, reaches the game as the back key; the window
+// itself stays until the game closes the page.
+//
+// Without a display (no X11 or Wayland session), Open fails with the reason; GTK is tried
+// once per process.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/webview.h"
+
+namespace webkit {
+
+class WebKitHost final : public engine::WebViewHost {
+ public:
+  WebKitHost();
+  ~WebKitHost() override;
+
+  std::unique_ptr<engine::WebViewObject::Page> Open(PageOptions options, std::string& error) override;
+  void Input(engine::Engine& engine) override;
+
+  // Runs JavaScript in the page opened last, as if the page ran it itself; the result is
+  // dropped. Tools and tests drive pages with it. Nothing happens while no page is open.
+  void RunScript(const std::string& script);
+
+ private:
+  class Page;
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace webkit

@@ -1,0 +1,109 @@
+// An embedded web view: a web page shown over the game, which tells the game what it is
+// doing through five callbacks.
+//
+// Game code adds a WebViewObject to a scene object, initialises it with its callbacks and
+// loads a URL. The page itself comes from the web view host that the app installs as a
+// system: WebKitGTK in a window of its own on the desktop (platform/webkit), a scripted
+// host in tests (platform/sim/scripted_web_view.h). Without a host, Init reports a load
+// error and the view shows nothing.
+//
+// Navigation, the same with every host:
+//   - LoadURL, a link followed inside the page, and going back in the history each start a
+//     navigation. The view reports "started" with the URL first, and the navigation waits
+//     until the game's started callback for it has run: it goes ahead then, unless GoBack
+//     or another LoadURL came first, in which case it is dropped and the page shown so far
+//     stays. So a started callback can keep the view from following a link.
+//   - A navigation that goes ahead ends in "loaded" (the new page shows), or in "HTTP
+//     error" with the status and then "loaded" (the server's error page shows), or in
+//     "error" with a reason (nothing new shows).
+//   - A redirect reports "started" again with the new URL.
+//
+// Threads: main thread only. Callbacks run in the view's Update, on the main thread, in the
+// order the page reported; while the view's object is inactive or the view disabled they
+// wait. A callback never runs inside a call of the game to the view.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace engine {
+
+// Registers WebViewObject for scene files and dumps. Idempotent.
+void RegisterWebViewComponents();
+
+// What a page reports, each with one text.
+struct WebViewCallbacks {
+  std::function<void(const std::string& message)> message;  // sent by the page's script
+  std::function<void(const std::string& reason)> error;     // a navigation failed
+  std::function<void(const std::string& status)> httpError;  // the server answered with an error status
+  std::function<void(const std::string& url)> started;      // a navigation started
+  std::function<void(const std::string& url)> loaded;       // a page has shown
+};
+
+class WebViewObject : public Behaviour {
+ public:
+  // Opens the view's page with the host of the current engine; call once, before the
+  // other calls. `transparent`: the page's own background is see-through over the game.
+  // `userAgent`: the text the view sends as its user agent; "" keeps the host's default.
+  // When the view cannot start, `error` is reported with the reason.
+  void Init(WebViewCallbacks callbacks, bool transparent, std::string_view userAgent);
+  void LoadURL(std::string_view url);
+  // A new view is hidden until made visible.
+  void SetVisibility(bool visible);
+  // Insets of the page from the edges of the window, in window pixels; all 0 covers the
+  // whole window. Negative values count as 0.
+  void SetMargins(int left, int top, int right, int bottom);
+  // Whether the history holds a page before the one shown.
+  bool CanGoBack() const;
+  // Drops a navigation that has not gone ahead yet; otherwise goes back one page.
+  void GoBack();
+
+  void Update() override;
+  void OnDestroy() override;
+
+  // For hosts: what a page reports, in the order it happens.
+  struct Report {
+    enum class Kind { Message, Error, HttpError, Started, Loaded } kind;
+    std::string text;
+  };
+
+  // For hosts: one page of one view.
+  class Page {
+   public:
+    virtual ~Page() = default;
+    virtual void LoadURL(const std::string& url) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void SetMargins(int left, int top, int right, int bottom) = 0;
+    virtual bool CanGoBack() const = 0;
+    virtual void GoBack() = 0;
+    // The game's started callback has run for the oldest started report it had not yet
+    // seen. The navigation that report announced may go ahead now, unless it was dropped.
+    virtual void StartedHandled() = 0;
+    // A page reports nothing from its destructor.
+  };
+
+ private:
+  WebViewCallbacks callbacks_;
+  std::vector<Report> reports_;  // waiting for the next Update
+  std::unique_ptr<Page> page_;   // last, so it goes first, while reports_ still exists
+};
+
+// The system that makes pages. A host reports on the main thread only.
+class WebViewHost : public System {
+ public:
+  struct PageOptions {
+    bool transparent = false;
+    std::string userAgent;                         // "" for the default
+    std::function<void(WebViewObject::Report)> report;  // stays valid for the page's life
+  };
+  // A new hidden page with nothing loaded, or null with the reason in `error` when the
+  // host cannot show pages (for example without a display).
+  virtual std::unique_ptr<WebViewObject::Page> Open(PageOptions options, std::string& error) = 0;
+};
+
+}  // namespace engine

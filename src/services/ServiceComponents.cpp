@@ -1,0 +1,11 @@
+#include "services/ServiceComponents.h"
+
+#include "platform/webview.h"
+#include "services/TapjoyIns.h"
+#include "services/WebViewScript.h"
+
+void RegisterServiceComponents() {
+  engine::RegisterWebViewComponents();
+  engine::RegisterComponent<WebViewScript>("WebViewScript");
+  engine::RegisterComponent<TapjoyIns>("TapjoyIns");
+}

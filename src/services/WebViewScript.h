@@ -1,0 +1,31 @@
+// The start-up web page: shows the start page in a full-window web view before the game,
+// and starts the game (the "main" scene, in place of the start-up scene) when the page
+// navigates to an address containing "close", when a page fails to load, or when the back
+// key finds no page to go back to. Store links are opened in the system browser instead of
+// the view. Sits on a scene object with an Image in the start-up scene.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/webview.h"
+
+class WebViewScript : public engine::Behaviour {
+ public:
+  // Adds the web view to this object, opens it with its callbacks and loads the start page
+  // (StartPage::URL()) over the whole window. Called on the first frame.
+  void StartWebView();
+
+  void Start() override;
+  void Update() override;
+  void Describe(engine::Fields& f) override;
+
+ private:
+  // Loads "main" the first time; later calls do nothing.
+  void GameStart();
+  // Every page load that starts, the first one included.
+  void StartCheck(const std::string& url);
+
+  engine::Ref<engine::WebViewObject> webViewObject;
+  bool b_end = false;
+};

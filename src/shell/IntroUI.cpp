@@ -1,0 +1,54 @@
+#include "shell/IntroUI.h"
+
+#include "shell/CustomButton.h"
+#include "shell/EndUI.h"
+#include "shell/UIMain.h"
+#include "sound/SoundManager.h"
+#include "stageselect/SelectStageUI.h"
+
+namespace {
+void Click() {
+  if (SoundManager* s = SoundManager::Instance()) s->Play(SoundManager::_ui_click_basic, false);
+}
+}  // namespace
+
+void IntroUI::Describe(engine::Fields& f) {
+  f("Btn_SelectStage", Btn_SelectStage);
+  f("Btn_Option", Btn_Option);
+  f("BtnStart", BtnStart);
+  f("Text_StageNum", Text_StageNum);
+}
+
+void IntroUI::Start() {
+  if (Btn_SelectStage) Btn_SelectStage->onClick.AddListener(*this, [] {
+    Click();
+    UIMain::Instance()->mSTATE(UIMain::_SELECTSTAGE);
+  });
+  if (Btn_Option) Btn_Option->onClick.AddListener(*this, [] {
+    Click();
+    UIMain::Instance()->mSTATE(UIMain::_OPTION);
+  });
+  auto* start = dynamic_cast<CustomButton*>(BtnStart.get());
+  if (!start) {
+    engine::Log("IntroUI: BtnStart is not a CustomButton; the start button has no action");
+    return;
+  }
+  start->mSound = SoundManager::_ui_click_gamePlay;
+  start->onClick.AddListener(*this, [] { UIMain::Instance()->mSTATE(UIMain::_PLAY); });
+}
+
+void IntroUI::OnEnable() {
+  UIMain* main = UIMain::Instance();
+  if (!main) return;
+  if (main->mSelectStage) main->mSelectStage->SetPage(UIMain::StageGroup(main->nowStage));
+  if (Text_StageNum) Text_StageNum->SetText("Stage " + std::to_string(main->nowStage));
+}
+
+void IntroUI::Update() {
+  UIMain* main = UIMain::Instance();
+  if (!main || !engine::Input().backKeyDown() || !main->mEnd) return;
+  engine::GameObject& end = main->mEnd->gameObject();
+  if (end.activeSelf()) return;
+  engine::GameObject* dim = end.transform().childCount() ? &end.transform().GetChild(0).gameObject() : nullptr;
+  StartCoroutine(main->StateChange(nullptr, &end, nullptr, dim));
+}

@@ -1,0 +1,20 @@
+// The title screen: start the current stage, open the stage select screen or the options;
+// the back key asks whether to leave the game.
+#pragma once
+
+#include "platform/ui.h"
+
+class CustomButton;
+
+class IntroUI : public engine::Behaviour {
+ public:
+  engine::Ref<ui::Button> Btn_SelectStage;
+  engine::Ref<ui::Button> Btn_Option;
+  engine::Ref<ui::Button> BtnStart;  // must be a CustomButton
+  engine::Ref<ui::Text> Text_StageNum;
+
+  void Start() override;
+  void OnEnable() override;
+  void Update() override;
+  void Describe(engine::Fields& f) override;
+};

@@ -1,0 +1,206 @@
+#include "shell/PlayUI.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "ads/AdControll.h"
+#include "gameplay/InGameManager.h"
+#include "services/TapjoyIns.h"
+#include "shell/PlayBG.h"
+#include "shell/UIMain.h"
+#include "shell/VideoUI.h"
+
+namespace {
+
+void Show(const engine::Ref<engine::GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
+}
+template <class C>
+void Show(const engine::Ref<C>& c, bool on) {
+  if (c) c->gameObject().SetActive(on);
+}
+bool Shown(const engine::Ref<engine::GameObject>& go) { return go && go->activeSelf(); }
+
+std::string FailKey(int stage) { return "stageFail" + std::to_string(stage); }
+
+void SetY(const engine::Ref<ui::Button>& b, float y) {
+  if (!b) return;
+  if (auto* rt = dynamic_cast<ui::RectTransform*>(&b->transform())) rt->SetAnchoredPosition({rt->anchoredPosition().x, y});
+}
+
+}  // namespace
+
+void PlayUI::Describe(engine::Fields& f) {
+  f("Text_StageNum", Text_StageNum);
+  f("Btn_Restart", Btn_Restart);
+  f("Btn_Menu", Btn_Menu);
+  f("g_Message_Panel", g_Message_Panel);
+  f("g_Text_Clear", g_Text_Clear);
+  f("g_Text_Fail", g_Text_Fail);
+  f("g_Text_AllClear", g_Text_AllClear);
+  f("g_Text_Destroy", g_Text_Destroy);
+  f("Btn_RestartFail", Btn_RestartFail);
+  f("Btn_MenuFail", Btn_MenuFail);
+  f("Text_Retry", Text_Retry);
+  f("failNum", failNum);
+  f("reTryNum", reTryNum);
+  f("goMenuNum", goMenuNum);
+}
+
+void PlayUI::Start() {
+  for (auto* b : {&Btn_Restart, &Btn_RestartFail})
+    if (*b) (*b)->onClick.AddListener(*this, [this] { Restart(); });
+  for (auto* b : {&Btn_Menu, &Btn_MenuFail})
+    if (*b) (*b)->onClick.AddListener(*this, [this] { GoMenu(); });
+}
+
+void PlayUI::OnEnable() { ShowPlaying(); }
+
+void PlayUI::ShowPlaying() {
+  outcome_ = Outcome::None;
+  if (UIMain* main = UIMain::Instance(); main && Text_StageNum)
+    Text_StageNum->SetText("Stage " + std::to_string(main->nowStage));
+  Show(g_Text_Clear, false);
+  Show(g_Text_Fail, false);
+  Show(g_Text_AllClear, false);
+  Show(Text_Retry, false);
+  Show(Btn_Restart, true);
+  Show(Btn_Menu, true);
+  Show(g_Text_Destroy, false);
+}
+
+void PlayUI::Update() {
+  UIMain* main = UIMain::Instance();
+  if (!main || !engine::Input().backKeyDown()) return;
+  bool offerUp = main->mVideoUI && main->mVideoUI->gameObject().activeInHierarchy();
+  if (!offerUp && !Shown(g_Text_Clear)) GoMenu();
+}
+
+void PlayUI::GoMenu() {
+  UIMain* main = UIMain::Instance();
+  main->b_videoItem = false;
+  main->b_PassItem = false;
+  engine::Current().UnloadScene(UIMain::StageSceneName(main->nowStage));
+  main->mSTATE(UIMain::_INTRO);
+  ++goMenuNum;
+  if (goMenuNum % 2 == 1) AdControll::I()->InterstitialShow();
+  UIOn();
+}
+
+void PlayUI::Restart() {
+  UIMain* main = UIMain::Instance();
+  engine::Current().UnloadScene(UIMain::StageSceneName(main->nowStage));
+  main->GoPlay();
+  ShowPlaying();
+  ++reTryNum;
+  if (reTryNum >= 4) {
+    reTryNum = 0;
+    AdControll::I()->InterstitialShow();
+  }
+  std::string key = FailKey(main->nowStage);
+  engine::Prefs().SetInt(key, engine::Prefs().GetInt(key, 0) + 1);
+  engine::Prefs().Flush();
+}
+
+void PlayUI::Clear() {
+  if (Shown(g_Text_Fail)) return;
+  outcome_ = Outcome::Cleared;
+  UIMain* main = UIMain::Instance();
+  int stage = main->nowStage;
+  TapjoyIns::Instance()->TrackNewUserFunnelEvent("스테이지" + std::to_string(stage) + "클리어");
+  Show(g_Message_Panel, true);
+  Show(Btn_Restart, false);
+  Show(Btn_Menu, false);
+  if (main->b_PassItem && g_Text_Destroy) {
+    g_Text_Destroy->SetActive(true);
+    InGameManager* manager = InGameManager::Instance();
+    if (auto* label = g_Text_Destroy->GetComponent<ui::Text>())
+      label->SetText("Destroy Count : " + std::to_string(manager ? manager->destoryNum : 0));
+  }
+  int retries = engine::Prefs().GetInt(FailKey(stage), 0);
+  if (Text_Retry) {
+    Text_Retry->gameObject().SetActive(true);
+    Text_Retry->SetText(retries != 0 ? "Retry : " + std::to_string(retries) : "Perfect");
+  }
+  Show(g_Text_Clear, true);
+  Invoke(&PlayUI::NextStage, 2.0f);
+  engine::Prefs().SetInt(FailKey(stage), 0);  // flushed with the next write
+  if (stage >= main->clearStage()) {
+    main->clearStage(stage);
+    main->CheckAchievement();
+  }
+}
+
+void PlayUI::NextStage() {
+  UIMain* main = UIMain::Instance();
+  failNum = 0;
+  main->b_videoItem = false;
+  main->b_PassItem = false;
+  if (main->nowStage >= main->endStage && main->clearStage() != 100) {
+    Show(g_Text_AllClear, true);
+    Show(Text_Retry, false);
+    Show(g_Text_Clear, false);
+    Show(g_Text_Destroy, false);
+  } else if (main->nowStage != 100) {
+    engine::Current().UnloadScene(UIMain::StageSceneName(main->nowStage));
+    ++main->nowStage;
+    if (main->clearStage() < main->nowStage) main->clearStage(main->nowStage);
+    main->GoPlay();
+    ShowPlaying();
+    if (main->mPlayBG) main->mPlayBG->BGSet(UIMain::StageGroup(main->nowStage));
+    return;
+  }
+  Invoke(&PlayUI::GoMenu, 2.0f);
+}
+
+void PlayUI::Fail() {
+  if (Shown(g_Text_Clear)) return;
+  outcome_ = Outcome::Failed;
+  Show(g_Message_Panel, true);
+  Show(g_Text_Fail, true);
+  Show(Btn_RestartFail, true);
+  Show(Btn_MenuFail, true);
+  StartCoroutine(FailChange());
+  Show(Btn_Restart, false);
+  Show(Btn_Menu, false);
+  if (++failNum < 6) return;
+  failNum = 0;
+  UIMain* main = UIMain::Instance();
+  if (main->b_videoItem) return;
+  engine::GameObject* offer = main->mVideoUI ? &main->mVideoUI->gameObject() : nullptr;
+  engine::GameObject* dim = offer && offer->transform().childCount() ? &offer->transform().GetChild(0).gameObject() : nullptr;
+  StartCoroutine(main->StateChange(nullptr, offer, nullptr, dim));
+  Show(g_Text_Fail, false);
+}
+
+engine::Routine PlayUI::FailChange() {
+  const float from = -1000, to = -140, duration = 0.3f;
+  float t = 0;
+  while (t < duration && !engine::Input().primaryHeld()) {
+    float a = std::sin(math::Clamp01(t / duration) * std::numbers::pi_v<float> / 2);
+    float y = from + (to - from) * a;
+    SetY(Btn_RestartFail, y);
+    SetY(Btn_MenuFail, y);
+    co_await engine::NextFrame{};
+    t += engine::time::deltaTime();
+  }
+  SetY(Btn_RestartFail, to);
+  SetY(Btn_MenuFail, to);
+}
+
+void PlayUI::VideoFail() {
+  Show(g_Message_Panel, true);
+  Show(g_Text_Fail, true);
+}
+
+void PlayUI::UIOn() {
+  Show(Text_StageNum, true);
+  Show(Btn_Restart, true);
+  Show(Btn_Menu, true);
+}
+
+void PlayUI::UIOff() {
+  Show(Text_StageNum, false);
+  Show(Btn_Restart, false);
+  Show(Btn_Menu, false);
+}

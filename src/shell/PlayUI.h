@@ -1,0 +1,51 @@
+// The play screen over a loaded stage: the stage number with restart and menu buttons, and
+// what happens when the stage ends — the clear message with the retry count, progress
+// saved and the advance to the next stage two seconds later; the fail message with its
+// own buttons; the video offer after every sixth fail; and when interstitials are asked
+// for.
+#pragma once
+
+#include "platform/ui.h"
+
+class PlayUI : public engine::Behaviour {
+ public:
+  // How the current attempt has ended so far (the screen's messages show the same).
+  enum class Outcome { None, Cleared, Failed };
+
+  engine::Ref<ui::Text> Text_StageNum;
+  engine::Ref<ui::Button> Btn_Restart;
+  engine::Ref<ui::Button> Btn_Menu;
+  engine::Ref<engine::GameObject> g_Message_Panel;
+  engine::Ref<engine::GameObject> g_Text_Clear;
+  engine::Ref<engine::GameObject> g_Text_Fail;
+  engine::Ref<engine::GameObject> g_Text_AllClear;
+  engine::Ref<engine::GameObject> g_Text_Destroy;
+  engine::Ref<ui::Button> Btn_RestartFail;
+  engine::Ref<ui::Button> Btn_MenuFail;
+  engine::Ref<ui::Text> Text_Retry;
+  int failNum = 0;    // fails counted towards the video offer
+  int reTryNum = 0;   // restarts counted towards an interstitial
+  int goMenuNum = 0;  // returns to the title from this screen
+
+  // The stage was cleared (the balls fused) / lost. The first of the two wins.
+  void Clear();
+  void Fail();
+  // Shows the fail message again after the video offer was declined.
+  void VideoFail();
+  void GoMenu();
+  void UIOn();
+  void UIOff();
+  Outcome outcome() const { return outcome_; }
+
+  void Start() override;
+  void OnEnable() override;
+  void Update() override;
+  void Describe(engine::Fields& f) override;
+
+ private:
+  void ShowPlaying();
+  void Restart();
+  void NextStage();
+  engine::Routine FailChange();
+  Outcome outcome_ = Outcome::None;
+};

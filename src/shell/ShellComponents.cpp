@@ -1,0 +1,25 @@
+#include "shell/ShellComponents.h"
+
+#include "shell/CustomButton.h"
+#include "shell/DelayAni.h"
+#include "shell/EndUI.h"
+#include "shell/IntroUI.h"
+#include "shell/OptionUI.h"
+#include "shell/PlayBG.h"
+#include "shell/PlayUI.h"
+#include "shell/UIMain.h"
+#include "shell/VideoUI.h"
+#include "stageselect/SelectStageUI.h"
+
+void RegisterShellComponents() {
+  engine::RegisterComponent<UIMain>("UIMain");
+  engine::RegisterComponent<IntroUI>("IntroUI");
+  engine::RegisterComponent<SelectStageUI>("SelectStageUI");
+  engine::RegisterComponent<PlayUI>("PlayUI");
+  engine::RegisterComponent<OptionUI>("OptionUI");
+  engine::RegisterComponent<VideoUI>("VideoUI");
+  engine::RegisterComponent<EndUI>("EndUI");
+  engine::RegisterComponent<CustomButton>("CustomButton");
+  engine::RegisterComponent<DelayAni>("DelayAni");
+  engine::RegisterComponent<PlayBG>("PlayBG");
+}

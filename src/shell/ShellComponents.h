@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the controller, the screens and the small UI behaviours for scene files.
+void RegisterShellComponents();

@@ -1,0 +1,64 @@
+#include "shell/VideoUI.h"
+
+#include "ads/AdControll.h"
+#include "gameplay/InGameManager.h"
+#include "gameplay/PlayerFire.h"
+#include "shell/PlayUI.h"
+#include "shell/UIMain.h"
+#include "sound/SoundManager.h"
+
+namespace {
+void Click() {
+  if (SoundManager* s = SoundManager::Instance()) s->Play(SoundManager::_ui_click_basic, false);
+}
+engine::GameObject* DimOf(engine::GameObject& dialog) {
+  return dialog.transform().childCount() ? &dialog.transform().GetChild(0).gameObject() : nullptr;
+}
+}  // namespace
+
+void VideoUI::Describe(engine::Fields& f) {
+  f("Btn_Video", Btn_Video);
+  f("Btn_Close", Btn_Close);
+}
+
+void VideoUI::Start() {
+  if (Btn_Video) Btn_Video->onClick.AddListener(*this, [this] { Watch(); });
+  if (Btn_Close) Btn_Close->onClick.AddListener(*this, [this] { Out(); });
+}
+
+void VideoUI::Update() {
+  if (engine::Input().backKeyDown()) Out();
+}
+
+void VideoUI::Watch() {
+  UIMain* main = UIMain::Instance();
+  engine::GameObject& offer = main->mVideoUI ? main->mVideoUI->gameObject() : gameObject();
+  StartCoroutine(main->StateChange(&gameObject(), nullptr, DimOf(offer), nullptr));
+  engine::Current().UnloadScene(UIMain::StageSceneName(main->nowStage));
+  main->GoPlay();
+  Click();
+  AdControll::I()->RewardBasedVideoShow(&VideoUI::ADreward);
+  if (PlayUI* play = main->mPlay.get()) {
+    if (play->Btn_Restart) play->Btn_Restart->gameObject().SetActive(true);
+    if (play->Btn_Menu) play->Btn_Menu->gameObject().SetActive(true);
+  }
+}
+
+void VideoUI::ADreward() {
+  UIMain* main = UIMain::Instance();
+  if (!main) return;
+  main->b_videoItem = true;
+  main->b_PassItem = true;
+  if (InGameManager* manager = InGameManager::Instance())
+    for (auto& ball : manager->mPlayerFire)
+      if (ball && ball->g_itemEff) ball->g_itemEff->SetActive(true);
+}
+
+void VideoUI::Out() {
+  Click();
+  UIMain* main = UIMain::Instance();
+  if (!main || !main->mVideoUI) return;
+  engine::GameObject& offer = main->mVideoUI->gameObject();
+  StartCoroutine(main->StateChange(&offer, nullptr, DimOf(offer), nullptr));
+  if (main->mPlay) main->mPlay->VideoFail();
+}

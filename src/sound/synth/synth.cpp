@@ -1,0 +1,100 @@
+#include "sound/synth/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+
+#include "platform/audio.h"
+
+namespace sound::synth {
+
+namespace {
+
+constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
+
+// Deterministic noise, so every run of the game sounds, and dumps, the same.
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1) {}
+  float Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<float>(state_ & 0xFFFFFF) / 0x800000 - 1;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+float Oscillate(Wave wave, float phase) {  // phase in cycles, 0..1
+  switch (wave) {
+    case Wave::Sine: return std::sin(kTwoPi * phase);
+    case Wave::Triangle: return 1 - 4 * std::fabs(phase - 0.5f);
+    case Wave::Square: return phase < 0.5f ? 1.0f : -1.0f;
+    case Wave::Saw: return 2 * phase - 1;
+    case Wave::Noise: return 0;
+  }
+  return 0;
+}
+
+float Envelope(const Tone& t, float time) {
+  if (time < 0 || time >= t.duration) return 0;
+  float rise = t.attack > 0 ? std::min(1.0f, time / t.attack) : 1.0f;
+  float fall = std::pow(1 - time / t.duration, t.decayCurve);
+  return rise * fall;
+}
+
+}  // namespace
+
+std::vector<float> Render(const Recipe& recipe) {
+  constexpr int kRate = engine::audio::kSampleRate;
+  const std::size_t total = static_cast<std::size_t>(std::lround(recipe.length * kRate));
+  std::vector<float> out(std::max<std::size_t>(total, 1), 0.0f);
+  std::uint32_t seed = 1;
+  for (const Tone& tone : recipe.tones) {
+    Noise noise(seed++ * 2654435761u);
+    const auto first = static_cast<std::size_t>(std::lround(tone.start * kRate));
+    const auto count = static_cast<std::size_t>(std::lround(tone.duration * kRate));
+    float phase = 0, filtered = 0;
+    float smoothing = tone.lowpassHz > 0 ? 1 - std::exp(-kTwoPi * tone.lowpassHz / kRate) : 1.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+      float time = static_cast<float>(i) / kRate;
+      float u = time / tone.duration;
+      float value;
+      if (tone.wave == Wave::Noise) {
+        filtered += smoothing * (noise.Next() - filtered);
+        value = filtered;
+      } else {
+        float hz = tone.fromHz * std::pow(tone.toHz / tone.fromHz, u);
+        if (tone.vibratoDepth > 0) hz *= 1 + tone.vibratoDepth * std::sin(kTwoPi * tone.vibratoHz * time);
+        value = Oscillate(tone.wave, phase);
+        phase += hz / kRate;
+        phase -= std::floor(phase);
+      }
+      std::size_t at = first + i;
+      if (at >= out.size()) {
+        if (!recipe.loop) break;
+        at %= out.size();
+      }
+      out[at] += value * tone.gain * Envelope(tone, time);
+    }
+  }
+  float loudest = 0;
+  for (float s : out) loudest = std::max(loudest, std::fabs(s));
+  if (loudest > 0)
+    for (float& s : out) s *= recipe.peak / loudest;
+  return out;
+}
+
+void RegisterGameClips() {
+  for (std::string_view name : kClipNames) {
+    Recipe recipe;
+    if (!FindRecipe(name, recipe)) continue;
+    engine::audio::RegisterClip(std::string(name), Render(recipe));
+  }
+}
+
+}  // namespace sound::synth

@@ -1,0 +1,60 @@
+// The game's sounds, made from code at start instead of shipped as files: each clip is a
+// short recipe of tones (an oscillator with a pitch sweep and an envelope) and noise.
+//
+// Clip names are the sound table's names, and the clips are listed in the table's order:
+// entry k of kClipNames is the clip of the sound with value k.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace sound::synth {
+
+inline constexpr std::array<std::string_view, 19> kClipNames = {
+    "_Main",          "_ui_click_basic",    "_ui_click_gamePlay", "_shoot",
+    "_fusion",        "_die",               "_sizeChange_up",     "_sizeChange_down",
+    "_hit_none",      "_hit_bounce",        "_hit_stick",         "_pass_oneWay",
+    "_hit_oneWay",    "_pass_velocity_slow", "_pass_velocity_fast", "_ui_stageClear",
+    "_destroy_basic", "_destroy_die",       "_destroy_sizeChange",
+};
+
+enum class Wave { Sine, Triangle, Square, Saw, Noise };
+
+// One sounding layer of a clip.
+struct Tone {
+  Wave wave = Wave::Sine;
+  float start = 0;     // seconds into the clip
+  float duration = 0.1f;
+  float fromHz = 440;  // pitch at the start, sweeping exponentially to toHz
+  float toHz = 440;
+  float gain = 1;
+  float attack = 0.005f;  // seconds of linear rise
+  // Shape of the fall to silence over the rest of the tone: 1 is linear, higher is more
+  // percussive.
+  float decayCurve = 2;
+  float vibratoHz = 0;     // pitch wobble rate
+  float vibratoDepth = 0;  // as a fraction of the pitch
+  // Noise only: one-pole low-pass cutoff in Hz; 0 leaves the noise white.
+  float lowpassHz = 0;
+};
+
+struct Recipe {
+  float length = 0.2f;  // seconds
+  // A looping clip is rendered around a circle: what rings past the end sounds again from
+  // the start, so the seam is as smooth as any other instant.
+  bool loop = false;
+  float peak = 0.8f;  // the loudest sample after normalising
+  std::vector<Tone> tones;
+};
+
+// The recipe of a clip by name; false for a name outside kClipNames.
+bool FindRecipe(std::string_view name, Recipe& out);
+
+// Renders a recipe to mono samples at engine::audio::kSampleRate.
+std::vector<float> Render(const Recipe& recipe);
+
+// Renders every clip of kClipNames and registers it with engine::audio::RegisterClip.
+void RegisterGameClips();
+
+}  // namespace sound::synth

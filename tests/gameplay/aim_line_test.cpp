@@ -1,0 +1,294 @@
+// The aim lines drawn while a ball is aimed.
+#include <cmath>
+#include <numbers>
+
+#include "gameplay/StageSurroundings.h"
+#include "gameplay/stage_fixture.h"
+
+namespace test {
+namespace {
+
+class AimTest : public StageTest {
+ protected:
+  StageBuilder Stage() {
+    StageBuilder s;
+    s.Ball("A", {-8, 0, 0});
+    s.Ball("B", {-8, 8, 0});
+    return s;
+  }
+  // Holds ball A as a finger would: grabbed, turned toward `degrees` (0 = +x) at `strength`.
+  void Aim(float degrees, float strength, std::string_view ball = "A") {
+    PlayerFire& b = *Ball(ball);
+    b.mSTATE(PlayerFire::_READY);
+    b.fireStrength(strength);
+    b.transform().SetRotation(engine::Quaternion::AngleAxis(degrees - 90, {0, 0, 1}));
+  }
+  engine::LineRenderer& Line(const char* name = "Aim lines/Sight 0") {
+    return *Object(name)->GetComponent<engine::LineRenderer>();
+  }
+  static float Length(const engine::LineRenderer& line) {
+    float total = 0;
+    for (int i = 1; i < line.positionCount(); ++i) total += math::Distance(line.GetPosition(i - 1), line.GetPosition(i));
+    return total;
+  }
+};
+
+TEST_F(AimTest, AStraightLineIsAsLongAsTheStrengthAllows) {
+  StageBuilder s = Stage();
+  s.Trajectory()["lenLimitRate"] = 1;
+  Play(s);
+  Main().b_videoItem = true;
+  Aim(0, 500);
+  Steps();
+  // The first step whose summed length passes 5 ends the normal line, 10 the video line.
+  const engine::LineRenderer& normal = Line();
+  EXPECT_GT(Length(normal), 5.0f);
+  EXPECT_LE(Length(normal), 5.1f);
+  EXPECT_NEAR(normal.GetPosition(normal.positionCount() - 1).y, 0, 1e-4f);
+  EXPECT_GT(normal.GetPosition(normal.positionCount() - 1).x, -3.0f);
+  const engine::LineRenderer& video = Line("Aim lines/Video 0");
+  EXPECT_GT(Length(video), 10.0f);
+  EXPECT_LE(Length(video), 10.1f);
+  EXPECT_EQ(normal.startWidth, 0.2f);
+  EXPECT_EQ(normal.endWidth, 0.2f);
+}
+
+TEST_F(AimTest, TheStepCapComesFirstFromStrengthAThousand) {
+  Play(Stage());
+  Aim(0, 1500);
+  Steps();
+  EXPECT_EQ(Line().positionCount(), 1000);
+  EXPECT_NEAR(Length(Line()), 99.9f, 0.01f);
+}
+
+struct ColourCase {
+  const char* label;
+  float strength;
+  engine::Color start, end;
+};
+
+class AimColour : public AimTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(AimColour, RedAtFullStrengthElseTheStageColourFadingOut) {
+  Play(Stage());
+  Aim(0, GetParam().strength);
+  Steps();
+  EXPECT_EQ(Line().startColor, GetParam().start);
+  EXPECT_EQ(Line().endColor, GetParam().end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aim, AimColour,
+                         ::testing::Values(ColourCase{"FullStrength", 2000, {1, 0, 0, 1}, {1, 0, 0, 1}},
+                                           ColourCase{"OneBelowFull", 1999, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 0}},
+                                           ColourCase{"Weak", 100, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 0}}),
+                         ByLabel());
+
+TEST_F(AimTest, TheVideoLineKeepsTheStagesColours) {
+  StageBuilder s = Stage();
+  s.ObjectOf("Video 0")["components"][0]["startColor"] = {0, 1, 0, 1};
+  Play(s);
+  Main().b_videoItem = true;
+  Aim(0, 2000);
+  Steps();
+  EXPECT_EQ(Line("Aim lines/Video 0").startColor, engine::Color(0, 1, 0, 1));
+}
+
+TEST_F(AimTest, BendsMirrorLikeAtABouncer) {
+  StageBuilder s = Stage();
+  s.Piece("Bouncer", Landmark::_BOUNCE, {0, 0, 0}, {1, 30, 1});
+  Play(s);
+  Aim(45, 1000);  // 100 units allowed, 999 steps of 0.1
+  Steps();
+  const engine::LineRenderer& line = Line();
+  Vector3 last = line.GetPosition(line.positionCount() - 1);
+  Vector3 before = line.GetPosition(line.positionCount() - 2);
+  Vector3 dir = (last - before).Normalized();
+  EXPECT_NEAR(dir.x, -std::sqrt(0.5f), 1e-4f);
+  EXPECT_NEAR(dir.y, std::sqrt(0.5f), 1e-4f);
+  // The bend lies where a ball of radius 0.43 touches the bouncer's face at x = -0.5.
+  float maxX = -100;
+  for (int i = 0; i < line.positionCount(); ++i) maxX = std::max(maxX, line.GetPosition(i).x);
+  EXPECT_NEAR(maxX, -0.93f, 1e-3f);
+}
+
+struct EndCase {
+  const char* label;
+  int kind;  // -1: a wall without a piece
+  bool elastic;
+  bool ends;
+};
+
+class AimAtAWall : public AimTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(AimAtAWall, EndsAtStickyPiecesAndSlidesAlongWalls) {
+  StageBuilder s = Stage();
+  if (GetParam().kind < 0) {
+    s.Wall("Wall", {0, 0, 0}, {1, 10, 1});
+  } else {
+    s.Piece("Wall", static_cast<Landmark::TYPE>(GetParam().kind), {0, 0, 0}, {1, 10, 1});
+  }
+  s.Component("A", "PlayerFire")["iselasticity"] = GetParam().elastic;
+  Play(s);
+  Aim(20, 1000);
+  Steps();
+  const engine::LineRenderer& line = Line();
+  Vector3 last = line.GetPosition(line.positionCount() - 1);
+  if (GetParam().ends) {
+    EXPECT_NEAR(last.x, -0.93f, 1e-3f) << "the line stops where the ball touches";
+    EXPECT_LT(line.positionCount(), 100);
+  } else if (GetParam().elastic) {
+    EXPECT_LT(last.x, -2) << "rebounded";
+  } else {
+    // Slides up along the face, then on past the wall's end.
+    EXPECT_GT(last.y, 5);
+    EXPECT_EQ(line.positionCount(), 1000);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Aim, AimAtAWall,
+                         ::testing::Values(EndCase{"Sticky", Landmark::_STICK, false, true},
+                                           EndCase{"WallSlides", -1, false, false},
+                                           EndCase{"WallRebounds", -1, true, false},
+                                           EndCase{"PlainSlides", Landmark::_NONE, false, false},
+                                           EndCase{"PlainRebounds", Landmark::_NONE, true, false}),
+                         ByLabel());
+
+struct OneWayAimCase {
+  const char* label;
+  Landmark::WAY way;
+  bool through;
+};
+
+class AimAtAOneWayWall : public AimTest, public ::testing::WithParamInterface<OneWayAimCase> {};
+
+TEST_P(AimAtAOneWayWall, GoesThroughFromTheOpenSideOnly) {
+  StageBuilder s = Stage();
+  s.Piece("Gate", Landmark::_ONEWAY, {0, 0, 0}, {1, 30, 1})["mWAY"] = static_cast<int>(GetParam().way);
+  Play(s);
+  Aim(0, 1000);
+  Steps();
+  Vector3 last = Line().GetPosition(Line().positionCount() - 1);
+  if (GetParam().through) {
+    EXPECT_GT(last.x, 50);
+  } else {
+    EXPECT_LT(last.x, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Aim, AimAtAOneWayWall,
+                         ::testing::Values(OneWayAimCase{"Open", Landmark::_RIGHT, true},
+                                           OneWayAimCase{"Closed", Landmark::_LEFT, false}),
+                         ByLabel());
+
+TEST_F(AimTest, ZonesTheOtherBallAndBreakingBallsGoStraight) {
+  StageBuilder s;
+  s.Ball("A", {-8, 0, 0});
+  s.Ball("B", {-2, 0, 0});
+  s.Piece("Zone", Landmark::_Velocity, {3, 0, 0}, {2, 4, 1});
+  s.Piece("Pit", Landmark::_DIE, {6, 0, 0}, {2, 4, 1});
+  s.Wall("Wall", {12, 0, 0}, {1, 4, 1});
+  Play(s);
+  Aim(0, 600);
+  Steps();
+  // Straight through the other ball and both zones, stopped only by the wall (within a
+  // step: a step that meets the wall head-on stays where it began).
+  const float segment = 0.1f;
+  const engine::LineRenderer& line = Line();
+  float maxX = -100;
+  for (int i = 0; i < line.positionCount(); ++i) {
+    Vector3 p = line.GetPosition(i);
+    maxX = std::max(maxX, p.x);
+    if (p.x < 11) {
+      EXPECT_NEAR(p.y, 0, 1e-4f) << "point " << i;
+    }
+  }
+  EXPECT_NEAR(maxX, 11.5f - 0.43f, segment);
+  Main().b_PassItem = true;
+  Aim(0, 2000);
+  Steps();
+  Vector3 last = Line().GetPosition(Line().positionCount() - 1);
+  EXPECT_NEAR(last.y, 0, 1e-4f);
+  EXPECT_GT(last.x, 80) << "through the wall";
+}
+
+TEST_F(AimTest, ALaunchedBallsLinesDisappear) {
+  Play(Stage());
+  Main().b_videoItem = true;
+  Aim(0, 800);
+  Steps();
+  ASSERT_GT(Line().positionCount(), 1);
+  Launch(*Ball("A"), {10, 0, 0});
+  Steps();
+  EXPECT_FALSE(Object("Aim lines/Sight 0")->activeSelf());
+  EXPECT_FALSE(Object("Aim lines/Video 0")->activeSelf());
+  EXPECT_TRUE(Object("Aim lines/Sight 1")->activeSelf()) << "the other ball's line stays";
+}
+
+TEST_F(AimTest, NoStrengthGivesASpotOfAThousandPoints) {
+  Play(Stage());
+  Aim(0, 0);
+  Steps();
+  ASSERT_EQ(Line().positionCount(), 1000);
+  EXPECT_EQ(Line().GetPosition(999), Vector3(-8, 0, 0));
+}
+
+TEST_F(AimTest, ANewLineIsMadeForEachBallWhenTheStageGivesNone) {
+  StageBuilder s = Stage();
+  s.Trajectory().erase("sightLineArr");
+  Play(s);
+  Aim(90, 700);
+  Steps();
+  int drawn = 0;
+  for (auto* line : engine::FindObjectsOfType<engine::LineRenderer>())
+    if (line->gameObject().name() == "Sight line" && line->positionCount() > 1) ++drawn;
+  EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(AimTest, AFallingBallsLineCurvesDown) {
+  StageBuilder s = Stage();
+  s.Component("A", "PlayerFire")["isGravity"] = true;
+  Play(s);
+  Aim(45, 700);
+  Steps();
+  const engine::LineRenderer& line = Line();
+  Vector3 a = line.GetPosition(0), b = line.GetPosition(line.positionCount() / 2),
+          c = line.GetPosition(line.positionCount() - 1);
+  // The middle point lies above the chord of a parabola opening downward.
+  float chordY = a.y + (c.y - a.y) * (b.x - a.x) / (c.x - a.x);
+  EXPECT_GT(b.y, chordY + 0.5f);
+}
+
+// Looking ahead must draw exactly the line that casting every step draws.
+class LookAhead : public StageTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LookAhead, DrawsTheSameLineAsCastingEveryStep) {
+  PlayStageFile(GetParam());
+  Steps();
+  StageSurroundings world;
+  std::vector<Vector3> fast, slow;
+  int compared = 0;
+  for (PlayerFire* ball : engine::FindObjectsOfType<PlayerFire>()) {
+    for (int degrees = 0; degrees < 360; degrees += 10) {
+      for (float strength : {150.0f, 700.0f, 2000.0f}) {
+        float rad = degrees * std::numbers::pi_v<float> / 180;
+        aim::Shot shot;
+        shot.start = ball->transform().position();
+        shot.velocity = Vector3(std::cos(rad), std::sin(rad), 0) * strength * 0.02f;
+        shot.gravity = ball->isGravity;
+        shot.g = engine::physics::gravity();
+        shot.elastic = ball->iselasticity;
+        shot.limit = strength * 10 / 100;
+        aim::Simulate(shot, world, fast, aim::Strategy::LookAhead);
+        aim::Simulate(shot, world, slow, aim::Strategy::StepByStep);
+        ASSERT_EQ(fast, slow) << "stage " << GetParam() << ", " << degrees << " degrees, strength " << strength;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 2 * 36 * 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, LookAhead, ::testing::Range(1, 11));
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,244 @@
+// Grabbing, aiming and launching a ball, and what it records in flight.
+#include <cmath>
+
+#include "gameplay/stage_fixture.h"
+#include "platform/render.h"
+#include "shell/VideoUI.h"
+
+namespace test {
+namespace {
+
+using engine::TouchPhase;
+using engine::Vector2;
+
+class BallTest : public StageTest {
+ protected:
+  // Two balls far apart on the play plane; the first one is where the test wants it.
+  void PlayWithBallAt(Vector3 position, Vector3 other = {-9, -9, 0}) {
+    StageBuilder s;
+    s.Ball("A", position);
+    s.Ball("B", other);
+    Play(s);
+  }
+  void Drag(int finger, Vector2 from, Vector2 to) {
+    game.Touch(finger, TouchPhase::Began, from);
+    game.Step();
+    game.Touch(finger, TouchPhase::Moved, to);
+    game.Step();
+    game.Touch(finger, TouchPhase::Ended, to);
+    game.Step();
+  }
+};
+
+struct GrabCase {
+  const char* label;
+  float ballX;
+  bool grabs;
+};
+
+class GrabDistance : public BallTest, public ::testing::WithParamInterface<GrabCase> {};
+
+TEST_P(GrabDistance, ATouchGrabsOnlyWithinTwoUnits) {
+  // The middle of the screen lies over the world origin.
+  PlayWithBallAt({GetParam().ballX, 0, 0});
+  game.Touch(0, TouchPhase::Began, {960, 540});
+  game.Step();
+  EXPECT_EQ(Ball("A")->mSTATE(), GetParam().grabs ? PlayerFire::_READY : PlayerFire::_NONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ball, GrabDistance,
+                         ::testing::Values(GrabCase{"RightAt1_99", 1.99f, true}, GrabCase{"RightAt2", 2.0f, false},
+                                           GrabCase{"LeftAt1_99", -1.99f, true}, GrabCase{"LeftAt2", -2.0f, false},
+                                           GrabCase{"OnTheBall", 0, true}),
+                         ByLabel());
+
+struct DragCase {
+  const char* label;
+  int width, height;
+  Vector2 drag;  // pixels, from the grab point to where the finger is lifted
+  float strength;
+};
+
+class DragStrength : public BallTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(DragStrength, DragLengthOnTheReferenceScreenSetsStrengthAndDirection) {
+  const DragCase& c = GetParam();
+  PlayWithBallAt({0, 0, 0});
+  game.SetScreen(c.width, c.height);
+  game.Step();
+  Vector2 start = ScreenOf(Ball("A")->transform().position());
+  Drag(0, start, start + c.drag);
+
+  PlayerFire& ball = *Ball("A");
+  EXPECT_NEAR(ball.fireStrength(), c.strength, 0.01f);
+  EXPECT_EQ(ball.mSTATE(), PlayerFire::_FIRE);
+  // Slingshot: the ball flies away from the finger, at strength / 50 units per second.
+  Vector3 expected = Vector3(-c.drag.x, -c.drag.y, 0).Normalized() * (c.strength / 50);
+  Vector3 v = ball.mRigidbody->velocity();
+  EXPECT_NEAR(v.x, expected.x, 1e-3f);
+  EXPECT_NEAR(v.y, expected.y, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ball, DragStrength,
+    ::testing::Values(DragCase{"Small80Across", 1280, 720, {-80, 0}, 600},
+                      DragCase{"Small80Down", 1280, 720, {0, -80}, 600},
+                      DragCase{"Small300IsLimited", 1280, 720, {-300, 0}, 2000},
+                      DragCase{"Reference400ReachesTheLimit", 1920, 1080, {0, 400}, 2000},
+                      DragCase{"LowerLeftAimsUpperRight", 1920, 1080, {-60, -80}, 500}),
+    ByLabel());
+
+TEST_F(BallTest, LiftingWithoutAMoveLaunchesAtTheStrengthLeftOver) {
+  PlayWithBallAt({0, 0, 0});
+  Vector2 start = ScreenOf({0, 0, 0});
+  game.Touch(0, TouchPhase::Began, start);
+  game.Step();
+  game.Touch(0, TouchPhase::Ended, start + Vector2{-30, 0});
+  game.Step();
+  Vector3 v = Ball("A")->mRigidbody->velocity();
+  EXPECT_NEAR(v.x, 10, 1e-4f);
+  EXPECT_NEAR(v.y, 0, 1e-4f);
+}
+
+TEST_F(BallTest, ATapLaunchesAtZeroSpeedAndStillCountsAsLaunched) {
+  PlayWithBallAt({0, 0, 0});
+  Vector2 start = ScreenOf({0, 0, 0});
+  game.Touch(0, TouchPhase::Began, start);
+  game.Step();
+  game.Touch(0, TouchPhase::Ended, start);
+  game.Step();
+  EXPECT_EQ(Ball("A")->mSTATE(), PlayerFire::_FIRE);
+  EXPECT_EQ(Ball("A")->mRigidbody->velocity(), Vector3::Zero());
+}
+
+TEST_F(BallTest, OnlyTheGrabbingFingerLaunches) {
+  PlayWithBallAt({0, 0, 0});
+  Vector2 start = ScreenOf({0, 0, 0});
+  game.Touch(0, TouchPhase::Began, start);
+  game.Step();
+  game.Touch(1, TouchPhase::Began, start + Vector2{500, 0});
+  game.Step();
+  game.Touch(1, TouchPhase::Ended, start + Vector2{500, 0});
+  game.Step();
+  EXPECT_EQ(Ball("A")->mSTATE(), PlayerFire::_READY);
+  // A second touch that begins on a ball already grabbed does not move the grab point.
+  game.Touch(1, TouchPhase::Began, start + Vector2{40, 0});
+  game.Step();
+  game.Touch(0, TouchPhase::Ended, start + Vector2{0, -50});
+  game.Step();
+  Vector3 v = Ball("A")->mRigidbody->velocity();
+  EXPECT_NEAR(v.x, 0, 1e-4f);
+  EXPECT_NEAR(v.y, 10, 1e-4f);
+}
+
+TEST_F(BallTest, AimingTurnsTheBallsUpAxisAwayFromTheFinger) {
+  PlayWithBallAt({0, 0, 0});
+  Vector2 start = ScreenOf({0, 0, 0});
+  game.Touch(0, TouchPhase::Began, start);
+  game.Step();
+  game.Touch(0, TouchPhase::Moved, start + Vector2{-100, -100});
+  game.Step();
+  Vector3 up = Ball("A")->transform().up();
+  EXPECT_NEAR(up.x, std::sqrt(0.5f), 1e-5f);
+  EXPECT_NEAR(up.y, std::sqrt(0.5f), 1e-5f);
+  EXPECT_EQ(Ball("A")->mSTATE(), PlayerFire::_READY);
+}
+
+TEST_F(BallTest, TheOpenVideoOfferHoldsTheBalls) {
+  PlayWithBallAt({0, 0, 0});
+  ASSERT_TRUE(Main().mVideoUI);
+  Main().mVideoUI->gameObject().SetActive(true);
+  game.Touch(0, TouchPhase::Began, ScreenOf({0, 0, 0}));
+  game.Step();
+  EXPECT_EQ(Ball("A")->mSTATE(), PlayerFire::_NONE);
+}
+
+TEST_F(BallTest, TheLaunchSoundPlays) {
+  PlayWithBallAt({0, 0, 0});
+  Vector2 start = ScreenOf({0, 0, 0});
+  Drag(0, start, start + Vector2{-100, 0});
+  EXPECT_EQ(Sounding("_shoot"), 1);
+}
+
+struct ItemMarkCase {
+  const char* label;
+  bool videoItem, passItem, shown;
+};
+
+class ItemMark : public BallTest, public ::testing::WithParamInterface<ItemMarkCase> {};
+
+TEST_P(ItemMark, ShowsWhileARewardItemIsActive) {
+  Main().b_videoItem = GetParam().videoItem;
+  Main().b_PassItem = GetParam().passItem;
+  PlayWithBallAt({0, 0, 0});
+  EXPECT_EQ(Object("A/Mark")->activeSelf(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ball, ItemMark,
+                         ::testing::Values(ItemMarkCase{"NoItem", false, false, false},
+                                           ItemMarkCase{"VideoItem", true, false, true},
+                                           ItemMarkCase{"PassItem", false, true, true}),
+                         ByLabel());
+
+TEST_F(BallTest, FlightRecordsVelocityAndEachNewPosition) {
+  PlayWithBallAt({0, 0, 0});
+  PlayerFire& ball = *Ball("A");
+  Launch(ball, {3, 0, 0});
+  Steps(5);
+  EXPECT_EQ(ball.velocityBeforeContact(), Vector3(3, 0, 0));
+  ASSERT_EQ(ball.flownPath().size(), 5u);
+  EXPECT_EQ(ball.flownPath().back(), ball.transform().position());
+  // A ball that stands still adds nothing.
+  ball.mRigidbody->SetVelocity(Vector3::Zero());
+  Steps(3);
+  EXPECT_EQ(ball.flownPath().size(), 5u);
+}
+
+TEST_F(BallTest, TheFlownPathLineStopsGrowingOutsideThePlayArea) {
+  StageBuilder s;
+  s.Ball("A", {17, 0, 0})["b_DrawTrajectory"] = true;
+  s.Ball("B", {-9, -9, 0});
+  Play(s);
+  PlayerFire& ball = *Ball("A");
+  Launch(ball, {10, 0, 0});
+  ASSERT_TRUE(StepUntil([&] { return ball.transform().position().x > 24; }));
+  auto* line = ball.gameObject().GetComponent<engine::LineRenderer>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->startWidth, 0.2f);
+  EXPECT_LT(line->positionCount(), static_cast<int>(ball.flownPath().size()));
+  EXPECT_LT(line->GetPosition(line->positionCount() - 1).x, 20.0f);
+  // Coming back in, the line grows again; what was flown outside is never written.
+  int outside = line->positionCount();
+  ball.transform().SetPosition({10, 0, 0});
+  Steps(2);
+  EXPECT_EQ(line->positionCount(), static_cast<int>(ball.flownPath().size()));
+  EXPECT_EQ(line->GetPosition(outside).x, 0.0f);
+}
+
+struct PullCase {
+  const char* label;
+  float distance;
+  bool pulled;
+};
+
+class Pull : public BallTest, public ::testing::WithParamInterface<PullCase> {};
+
+TEST_P(Pull, TheVideoItemPullsAFlyingBallTowardTheOther) {
+  Main().b_videoItem = true;
+  PlayWithBallAt({0, 0, 0}, {GetParam().distance, 0, 0});
+  PlayerFire& ball = *Ball("A");
+  Launch(ball, Vector3::Zero());
+  Steps();
+  // Once per frame, not scaled by the frame step: 0.5 x the way to the other ball.
+  float expected = GetParam().pulled ? 0.5f * GetParam().distance : 0;
+  EXPECT_FLOAT_EQ(ball.mRigidbody->velocity().x, expected);
+  // The other ball, still waiting, is not pulled.
+  EXPECT_EQ(Ball("B")->mRigidbody->velocity(), Vector3::Zero());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ball, Pull,
+                         ::testing::Values(PullCase{"Within", 4.9f, true}, PullCase{"AtTheReach", 5.0f, false}),
+                         ByLabel());
+
+}  // namespace
+}  // namespace test

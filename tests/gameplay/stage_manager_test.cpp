@@ -1,0 +1,305 @@
+// The stage runtime: outcomes, effects, the play area, cameras, a stage opened on its
+// own, refused stage files and the small stage behaviours.
+#include <cmath>
+
+#include "gameplay/StageLoadGuard.h"
+#include "gameplay/StageStart.h"
+#include "gameplay/stage_fixture.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "shell/IntroUI.h"
+
+namespace test {
+namespace {
+
+class ManagerTest : public StageTest {
+ protected:
+  StageBuilder TwoBalls(Vector3 a = {-4, 0, 0}, Vector3 b = {4, 0, 0}) {
+    StageBuilder s;
+    s.Ball("A", a);
+    s.Ball("B", b);
+    return s;
+  }
+};
+
+struct AreaCase {
+  const char* label;
+  Vector3 a, b;
+  bool launchA, launchB;
+  bool fails;
+};
+
+class PlayArea : public ManagerTest, public ::testing::WithParamInterface<AreaCase> {};
+
+TEST_P(PlayArea, FailsOnlyWhenBothLaunchedBallsAreOutside) {
+  const AreaCase& c = GetParam();
+  Play(TwoBalls(c.a, c.b));
+  if (c.launchA) Launch(*Ball("A"), c.a.Normalized());
+  if (c.launchB) Launch(*Ball("B"), c.b.Normalized());
+  Steps(3);
+  EXPECT_EQ(Outcome(), c.fails ? PlayUI::Outcome::Failed : PlayUI::Outcome::None);
+  if (!c.fails) return;
+  // The balls fly on without rules, and the loss is not reported again.
+  EXPECT_EQ(Ball("A"), nullptr);
+  EXPECT_EQ(Ball("B"), nullptr);
+  ASSERT_NE(Object("A"), nullptr);
+  float x = Object("A")->transform().position().x;
+  Steps(10);
+  EXPECT_LT(Object("A")->transform().position().x, x);
+  EXPECT_EQ(Outcome(), PlayUI::Outcome::Failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, PlayArea,
+    ::testing::Values(AreaCase{"BothOut", {-20.5f, 0, 0}, {0, 20.5f, 0}, true, true, true},
+                      AreaCase{"OneWaitsFarAway", {-30, 0, 0}, {4, 0, 0}, true, false, false},
+                      AreaCase{"OneOutOneWaitingOut", {-30, 0, 0}, {30, 0, 0}, true, false, false},
+                      AreaCase{"OneOutOneInside", {-20.5f, 0, 0}, {19.5f, 0, 0}, true, true, false}),
+    ByLabel());
+
+struct BreakEffectCase {
+  const char* label;
+  Landmark::TYPE type;
+  bool bigSize;
+  const char* effect;
+  const char* sound;
+};
+
+class BreakEffect : public ManagerTest, public ::testing::WithParamInterface<BreakEffectCase> {};
+
+TEST_P(BreakEffect, ShowsTheKindsTemplateForThreeSecondsAndCounts) {
+  const BreakEffectCase& c = GetParam();
+  Play(TwoBalls());
+  int before = Manager().destoryNum;
+  Manager().DestoryEff({1, 2, 0}, c.bigSize, c.type);
+  EXPECT_EQ(Manager().destoryNum, before + 1);
+  auto shown = ActiveObjectsNamed(c.effect);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->transform().position(), Vector3(1, 2, 0));
+  EXPECT_EQ(Sounding(c.sound), 1);
+  game.StepSeconds(2.9f);
+  EXPECT_EQ(ActiveCopies(c.effect), 1);
+  game.StepSeconds(0.2f);
+  EXPECT_EQ(ActiveCopies(c.effect), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, BreakEffect,
+    ::testing::Values(BreakEffectCase{"OneWay", Landmark::_ONEWAY, false, "Broken one-way", "_destroy_basic"},
+                      BreakEffectCase{"Bouncer", Landmark::_BOUNCE, true, "Broken bounce", "_destroy_basic"},
+                      BreakEffectCase{"Sticky", Landmark::_STICK, false, "Broken stick", "_destroy_basic"},
+                      BreakEffectCase{"Plain", Landmark::_NONE, true, "Broken plain", "_destroy_basic"},
+                      BreakEffectCase{"Wind", Landmark::_Wind, false, "Broken plain", "_destroy_basic"},
+                      BreakEffectCase{"GameOver", Landmark::_GAMEOVER, false, "Broken plain", "_destroy_basic"},
+                      BreakEffectCase{"UnknownKind", static_cast<Landmark::TYPE>(12), false, "Broken plain",
+                                      "_destroy_basic"},
+                      BreakEffectCase{"Deadly", Landmark::_DIE, false, "Broken die", "_destroy_die"},
+                      BreakEffectCase{"Grow", Landmark::_SizeChange, true, "Broken grow", "_destroy_sizeChange"},
+                      BreakEffectCase{"Shrink", Landmark::_SizeChange, false, "Broken shrink", "_destroy_sizeChange"}),
+    ByLabel());
+
+TEST_F(ManagerTest, EffectTemplatesStartHidden) {
+  StageBuilder s = TwoBalls();
+  for (json& effect : s.ObjectOf("Effects")["children"]) effect["active"] = true;
+  Play(s);
+  for (const char* name : {"Destroy", "Fusion", "Broken plain", "Broken stick", "Broken bounce", "Broken one-way",
+                           "Broken die", "Broken shrink", "Broken grow"})
+    EXPECT_EQ(ActiveCopies(name), 0) << name;
+  EXPECT_EQ(ActiveCopies("Bump"), 1) << "the bump template is left as the stage has it";
+}
+
+struct CameraCase {
+  const char* label;
+  const char* name;
+  bool stageAspect;
+};
+
+class StageCameras : public ManagerTest, public ::testing::WithParamInterface<CameraCase> {};
+
+TEST_P(StageCameras, TakeSixteenByNineUnlessNamedUI) {
+  game.SetScreen(1000, 1000);
+  game.Step();
+  StageBuilder s = TwoBalls();
+  s.Root({{"name", GetParam().name},
+          {"components", json::array({{{"type", "Camera"}}, {{"type", "AudioListener"}}})}});
+  Play(s);
+  engine::Camera* camera = engine::Camera::FindByObjectName(GetParam().name);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_FLOAT_EQ(camera->aspect(), GetParam().stageAspect ? 16.0f / 9.0f : 1.0f);
+  EXPECT_FALSE(camera->gameObject().GetComponent<engine::AudioListener>()->enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Manager, StageCameras,
+                         ::testing::Values(CameraCase{"Plain", "Side view", true},
+                                           CameraCase{"UIAtTheEnd", "Overlay UI", false},
+                                           CameraCase{"UIAtTheStart", "UIcam", false},
+                                           CameraCase{"LowerCaseIsNotUI", "ui lower case", true}),
+                         ByLabel());
+
+TEST_F(ManagerTest, EveryCameraListenerIsSwitchedOffAndTheMainCameraIsSixteenByNine) {
+  Play(TwoBalls());
+  for (engine::Camera* camera : engine::FindObjectsOfType<engine::Camera>()) {
+    if (auto* listener = camera->gameObject().GetComponent<engine::AudioListener>()) {
+      EXPECT_FALSE(listener->enabled()) << camera->gameObject().name();
+    }
+  }
+  EXPECT_FLOAT_EQ(engine::Camera::FindByObjectName("Main Camera")->aspect(), 16.0f / 9.0f);
+}
+
+TEST_F(ManagerTest, TheTutorialHintGoesWithTheFirstLaunch) {
+  StageBuilder s = TwoBalls();
+  s.Root({{"name", "Hint"}, {"components", json::array({{{"type", "TutorialGuide"}}})}});
+  Play(s);
+  Steps(5);
+  ASSERT_TRUE(Object("Hint")->activeSelf());
+  Launch(*Ball("B"), {0, 1, 0});
+  game.Step();
+  EXPECT_FALSE(Object("Hint")->activeSelf());
+}
+
+TEST_F(ManagerTest, SmallBehavioursTurnAndSetTheFrameRate) {
+  StageBuilder s = TwoBalls();
+  s.Root({{"name", "Turner"},
+          {"components", json::array({{{"type", "SimpleRotator"}, {"speed", 90}}, {{"type", "FrameRate"}}})}});
+  Play(s);
+  EXPECT_EQ(game.engine().targetFrameRate(), 60);
+  auto yaw = [&] {
+    Vector3 forward = Object("Turner")->transform().forward();
+    return std::atan2(forward.x, forward.z) * math::kRad2Deg;
+  };
+  float before = yaw();
+  Steps(25);  // half a second at 90 degrees a second
+  EXPECT_NEAR(yaw() - before, 45, 1e-2f);
+  EXPECT_NEAR(Object("Turner")->transform().up().y, 1, 1e-5f) << "about the world y axis only";
+}
+
+struct MoverCase {
+  const char* label;
+  float phase;
+  int steps;    // of 0.02 s
+  float along;  // expected share of the offset travelled
+};
+
+class Mover : public ManagerTest, public ::testing::WithParamInterface<MoverCase> {};
+
+TEST_P(Mover, GoesThereAndBackOncePerPeriod) {
+  StageBuilder s = TwoBalls();
+  s.Root({{"name", "Door"},
+          {"position", {3, 1, 0}},
+          {"components", json::array({{{"type", "PingPongMover"},
+                                       {"offset", {0, 4, 0}},
+                                       {"period", 2},
+                                       {"phase", GetParam().phase}}})}});
+  Play(s);
+  Steps(GetParam().steps - 1);  // the frame that started the stage made the first
+  Vector3 at = Object("Door")->transform().position();
+  EXPECT_NEAR(at.x, 3, 1e-5f);
+  EXPECT_NEAR(at.y, 1 + 4 * GetParam().along, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Manager, Mover,
+                         ::testing::Values(MoverCase{"FarEndAtHalfAPeriod", 0, 50, 1},
+                                           MoverCase{"BackAfterAPeriod", 0, 100, 0},
+                                           MoverCase{"HalfWayAtAQuarter", 0, 25, 0.5f},
+                                           MoverCase{"PhaseStartsAtTheFarEnd", 0.5f, 1,
+                                                     1 - 0.5f * (1 - std::cos(0.02f * 3.14159265f))},
+                                           MoverCase{"PhaseBackAtHalfAPeriod", 0.5f, 50, 0}),
+                         ByLabel());
+
+// ---------------------------------------------------------------------------------------
+// Starting a stage
+
+class StageAlone : public ::testing::Test {
+ protected:
+  StageAlone() { PreparePlay(game.engine()); }
+  HeadlessGame game;
+};
+
+TEST_F(StageAlone, AStageOpenedOnItsOwnBringsUpTheMainSceneAndPlays) {
+  StageBuilder s;
+  s.Ball("A", {-4, 0, 0});
+  s.Ball("B", {4, 0, 0});
+  game.engine().AddSceneSource("1-1", s.Text());
+  game.LoadScene("1-1");
+  EXPECT_EQ(UIMain::Instance(), nullptr);
+  game.Step(3);
+  UIMain* ui = UIMain::Instance();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->mSTATE(), UIMain::_PLAY);
+  EXPECT_FALSE(ui->mIntro->gameObject().activeSelf());
+  EXPECT_TRUE(ui->mPlay->gameObject().activeSelf());
+  EXPECT_NE(game.engine().GetScene("1-1"), nullptr);
+}
+
+TEST_F(StageAlone, PlayFromTheCommandLineStartsTheStageOnceTheTitleIsUp) {
+  stage_start::StartStageOnceTitleIsUp(game.engine(), 4);
+  game.LoadScene("main");
+  game.Step(2);
+  UIMain* ui = UIMain::Instance();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->nowStage, 4);
+  EXPECT_EQ(ui->mSTATE(), UIMain::_PLAY);
+  EXPECT_NE(game.engine().GetScene("1-4"), nullptr);
+  EXPECT_EQ(game.engine().Find("Stage starter"), nullptr);
+}
+
+TEST_F(StageAlone, PlayingAStageOutsideTheGameIsRefused) {
+  game.LoadScene("main");
+  EXPECT_FALSE(stage_start::StartStage(0));
+  EXPECT_FALSE(stage_start::StartStage(101));
+  EXPECT_EQ(game.log().Count("play stage"), 2);
+  EXPECT_EQ(UIMain::Instance()->mSTATE(), UIMain::_INTRO);
+}
+
+struct BadStageCase {
+  const char* label;
+  std::function<void(StageBuilder&)> spoil;
+  const char* problem;  // part of the one log line
+};
+
+class BadStage : public StageTest, public ::testing::WithParamInterface<BadStageCase> {};
+
+TEST_P(BadStage, IsRefusedWithOneLineAndTheGameGoesBackToTheTitle) {
+  if (!game.engine().FindObjectOfType<StageLoadGuard>())
+    UIMain::Instance()->gameObject().AddComponent<StageLoadGuard>();
+  StageBuilder s;
+  s.Ball("A", {-4, 0, 0});
+  s.Ball("B", {4, 0, 0});
+  GetParam().spoil(s);
+  game.engine().AddSceneSource("1-1", s.Text());
+  game.log().Clear();
+  ASSERT_TRUE(stage_start::StartStage(1));
+  game.Step(4);
+  EXPECT_EQ(game.log().Count(GetParam().problem), 1) << ::testing::PrintToString(game.log().lines());
+  EXPECT_EQ(UIMain::Instance()->mSTATE(), UIMain::_INTRO);
+  EXPECT_TRUE(UIMain::Instance()->mIntro->gameObject().activeSelf());
+  EXPECT_EQ(game.engine().GetScene("1-1"), nullptr);
+  EXPECT_EQ(engine::FindObjectOfType<PlayerFire>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, BadStage,
+    ::testing::Values(
+        BadStageCase{"OneBall", [](StageBuilder& s) { s.ObjectOf("B")["components"] = json::array(); },
+                     "stages/1-1.json: needs exactly two balls, has 1"},
+        BadStageCase{"ThreeBalls", [](StageBuilder& s) { s.Ball("C", {0, 5, 0}); },
+                     "stages/1-1.json: needs exactly two balls, has 3"},
+        BadStageCase{"UnknownKind",
+                     [](StageBuilder& s) { s.Piece("Odd", static_cast<Landmark::TYPE>(9), {0, 5, 0}, {1, 1, 1}); },
+                     "stages/1-1.json: piece 'Odd' has the unknown kind 9"},
+        BadStageCase{"StillVelocityZone",
+                     [](StageBuilder& s) {
+                       s.Piece("Still", Landmark::_Velocity, {0, 5, 0}, {1, 1, 1})["addVelocity"] = 0;
+                     },
+                     "stages/1-1.json: velocity zone 'Still' has addVelocity 0"},
+        BadStageCase{"MissingTemplate", [](StageBuilder& s) { s.Manager().erase("g_eff_bump"); },
+                     "stages/1-1.json: InGameManager has no g_eff_bump"},
+        BadStageCase{"MissingItemMark", [](StageBuilder& s) { s.Component("A", "PlayerFire").erase("g_itemEff"); },
+                     "stages/1-1.json: ball 'A' has no g_itemEff"},
+        BadStageCase{"WrongType", [](StageBuilder& s) { s.Component("A", "PlayerFire")["maxPow"] = "lots"; },
+                     "maxPow"},
+        BadStageCase{"UnknownField", [](StageBuilder& s) { s.Component("A", "PlayerFire")["speed"] = 3; }, "speed"}),
+    ByLabel());
+
+}  // namespace
+}  // namespace test

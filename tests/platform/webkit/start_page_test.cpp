@@ -1,0 +1,156 @@
+// The one test on the real WebKitGTK: the shipped start page in a real view on a private X
+// server, its Start link followed, and the game's scene reached.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "platform/ui.h"
+#include "platform/webkit/webkit_host.h"
+#include "services/ServiceComponents.h"
+#include "services/StartPage.h"
+#include "support/log_capture.h"
+
+extern char** environ;
+
+// WebKitGTK keeps font and JavaScript caches until the process ends; sanitizer builds are
+// told that these are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libwebkit2gtk-4.1.so\n"
+         "leak:libgtk-3.so\nleak:libglib-2.0.so\n";
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An Xvfb server on the first free display number, for as long as the object lives.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    for (int n = 90; n < 160 && !pid_; ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      if (!Spawn(n)) return;  // no Xvfb at all
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      while (Clock::now() < deadline && !std::filesystem::exists(socket)) {
+        int status;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {  // lost a race for the number
+          pid_ = 0;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (pid_ && std::filesystem::exists(socket)) name_ = ":" + std::to_string(n);
+    }
+  }
+  ~PrivateDisplay() {
+    if (!pid_) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  // Empty when no server could be started.
+  const std::string& name() const { return name_; }
+
+ private:
+  bool Spawn(int n) {
+    std::string display = ":" + std::to_string(n);
+    std::vector<std::string> args = {"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool ok = posix_spawnp(&pid, "Xvfb", &files, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    pid_ = ok ? pid : 0;
+    return ok;
+  }
+
+  pid_t pid_ = 0;
+  std::string name_;
+};
+
+TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGame) {
+  PrivateDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "WebKitGTK cannot start here: no Xvfb to give it a display";
+  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus to wait for
+  unsetenv("WAYLAND_DISPLAY");
+
+  test::LogCapture log;
+  std::vector<std::string> opened;
+  struct RestoreBrowser {
+    ~RestoreBrowser() { engine::SetUrlOpener({}); }
+  } restore;
+  engine::SetUrlOpener([&](std::string_view url) {
+    opened.emplace_back(url);
+    return true;
+  });
+  engine::Engine e(engine::EngineConfig{TWINORBS_ASSET_DIR});
+  ui::RegisterComponents();
+  RegisterServiceComponents();
+  auto host = std::make_shared<webkit::WebKitHost>();
+  e.AddSystem(host);
+  e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
+  StartPage::SetAddress("");
+  const std::string start = StartPage::URL();
+  const std::string close = start.substr(0, start.rfind('/')) + "/close.html";
+  const std::string store = "https://play.google.com/store/apps/details?id=com.twinorbs";
+
+  // Runs frames until `done` holds. The limit is a safety net for a hung WebKit, not a speed
+  // target: each step normally takes well under a second.
+  auto runUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!done() && Clock::now() < deadline) {
+      e.Frame(1.0f / 60.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  };
+
+  e.LoadScene("startup");
+  ASSERT_TRUE(runUntil([&] { return log.Contains("ld [" + start + "]") || log.Contains("err ["); }));
+  if (log.Contains("err [WebKitGTK cannot start")) GTEST_SKIP() << "WebKitGTK cannot start on " << display.name();
+  ASSERT_FALSE(log.Contains("err [")) << log.lines().back();
+  EXPECT_TRUE(log.Contains("started [" + start + "]"));
+  EXPECT_TRUE(log.Contains("cb [start page shown (aos)]"));
+
+  // A store link: handed to the browser, and the view stays on the start page.
+  host->RunScript("location.href = '" + store + "';");
+  ASSERT_TRUE(runUntil([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, std::vector<std::string>{store});
+  // A local page whose address holds a store address is bounced too (the browser refuses
+  // a file). Had the view followed it, the page would have shown at once.
+  const std::string holder = start + "&from=" + std::string(StartPage::kPlayStorePrefix);
+  host->RunScript("location.href = '" + holder + "';");
+  ASSERT_TRUE(runUntil([&] { return log.Contains("OpenURL: refused"); }));
+  host->RunScript("window.webkit.messageHandlers.game.postMessage('at ' + location.href);");
+  ASSERT_TRUE(runUntil([&] { return log.Contains("cb [at "); }));
+  EXPECT_TRUE(log.Contains("cb [at " + start + "]"));
+  EXPECT_FALSE(log.Contains("ld [" + holder + "]"));
+  EXPECT_EQ(log.Count("cb [start page shown"), 1);
+
+  host->RunScript("document.getElementById('start').click();");
+  ASSERT_TRUE(runUntil([&] { return e.GetScene("main") != nullptr; }));
+  e.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(log.Contains("started [" + close + "]"));
+  EXPECT_FALSE(log.Contains("err ["));
+  EXPECT_FALSE(log.Contains("httpErr ["));
+  EXPECT_TRUE(e.GetScene("main")->isLoaded());
+  EXPECT_EQ(e.GetScene("startup"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The start-up web page over the scripted web view: the shipped start-up scene, what
+// starts the game, store links, errors, and the back key.
+#include <gtest/gtest.h>
+
+#include "platform/sim/scripted_web_view.h"
+#include "platform/ui.h"
+#include "services/ServiceComponents.h"
+#include "services/StartPage.h"
+#include "services/WebViewScript.h"
+#include "support/log_capture.h"
+
+namespace {
+
+using Answer = sim::ScriptedWebView::Answer;
+
+const std::string kStart = "https://start.twinorbs.test/welcome";
+const std::string kStartURL = kStart + "?os=aos";
+
+// Counts the loads of the test's "main" scene.
+class MainMarker : public engine::Behaviour {
+ public:
+  static inline int wakes = 0;
+  void Awake() override { ++wakes; }
+};
+
+class InputFeeder final : public engine::System {
+ public:
+  bool backKey = false;
+  void Input(engine::Engine& e) override {
+    if (!backKey) return;
+    backKey = false;
+    engine::InputEvent ev;
+    ev.kind = engine::InputEvent::Kind::BackKey;
+    e.input().Apply(ev);
+  }
+};
+
+class WebViewScriptTest : public ::testing::Test {
+ protected:
+  WebViewScriptTest()
+      : e(engine::EngineConfig{TWINORBS_ASSET_DIR}),
+        feeder(std::make_shared<InputFeeder>()),
+        host(std::make_shared<sim::ScriptedWebView>()) {
+    ui::RegisterComponents();
+    RegisterServiceComponents();
+    engine::RegisterComponent<MainMarker>("MainMarker");
+    MainMarker::wakes = 0;
+    e.AddSystem(feeder);
+    e.AddSystem(host);
+    e.AddSceneSource("main", R"({"objects": [{"name": "Controller", "components": [{"type": "MainMarker"}]}]})");
+    engine::SetUrlOpener([this](std::string_view url) {
+      opened.emplace_back(url);
+      return true;
+    });
+    StartPage::SetAddress(kStart);
+  }
+  ~WebViewScriptTest() override {
+    engine::SetUrlOpener({});
+    StartPage::SetAddress("");
+  }
+
+  // Opens the shipped start-up scene and lets the start page show.
+  void Boot() {
+    e.LoadScene("startup");
+    Step(4);
+  }
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) e.Frame(1.0f / 60.0f);
+  }
+  void Back() {
+    feeder->backKey = true;
+    Step(3);
+  }
+  bool MainLoaded() const {
+    engine::Scene* main = e.GetScene("main");
+    return main && main->isLoaded() && !e.GetScene("startup");
+  }
+
+  test::LogCapture log;
+  engine::Engine e;
+  std::shared_ptr<InputFeeder> feeder;
+  std::shared_ptr<sim::ScriptedWebView> host;
+  std::vector<std::string> opened;
+};
+
+TEST_F(WebViewScriptTest, TheStartUpSceneShowsTheStartPageOverTheWholeWindow) {
+  Boot();
+  engine::GameObject* holder = e.Find("Canvas/WebView");
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->GetComponent<ui::Image>()->color(), engine::Color::White());
+  ASSERT_NE(holder->GetComponent<engine::WebViewObject>(), nullptr);
+  EXPECT_TRUE(host->visible());
+  EXPECT_FALSE(host->transparent());
+  EXPECT_EQ(host->userAgent(), "");
+  EXPECT_EQ(host->margins(), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(host->shownURL(), kStartURL);
+  const std::vector<std::string> lines = log.lines();
+  const std::vector<std::string> expected = {"started [" + kStartURL + "]", kStartURL, "ld [" + kStartURL + "]"};
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), expected);
+  EXPECT_FALSE(MainLoaded());
+}
+
+TEST_F(WebViewScriptTest, TheShippedStartPageIsAFileWithTheQuery) {
+  StartPage::SetAddress("");
+  const std::string url = StartPage::URL();
+  EXPECT_TRUE(url.starts_with("file:///")) << url;
+  EXPECT_TRUE(url.ends_with("/assets/web/start.html?os=aos")) << url;
+  EXPECT_EQ(url.find("close"), std::string::npos);
+}
+
+TEST_F(WebViewScriptTest, AnAddressWithItsOwnQueryIsRefused) {
+  StartPage::SetAddress("https://elsewhere.test/page?x=1");
+  EXPECT_EQ(StartPage::URL(), kStartURL);
+  EXPECT_TRUE(log.Contains("has a query or fragment of its own"));
+}
+
+TEST_F(WebViewScriptTest, APageLoadContainingCloseStartsTheGame) {
+  struct Case {
+    std::string url;
+    bool starts;
+  };
+  for (const Case& c : {Case{"https://start.twinorbs.test/close", true}, Case{"https://start.twinorbs.test/go?next=close", true},
+                        Case{"https://close.twinorbs.test/", true}, Case{"https://start.twinorbs.test/closed.html", true},
+                        Case{"https://start.twinorbs.test/Close", false}, Case{"https://start.twinorbs.test/CLOSE", false},
+                        Case{"https://start.twinorbs.test/next", false}}) {
+    SCOPED_TRACE(c.url);
+    engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
+    auto pages = std::make_shared<sim::ScriptedWebView>();
+    run.AddSystem(pages);
+    run.AddSceneSource("main", R"({"objects": []})");
+    run.LoadScene("startup");
+    for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
+    pages->FollowLink(c.url);
+    for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
+    const bool started = run.GetScene("main") && !run.GetScene("startup");
+    EXPECT_EQ(started, c.starts);
+    if (!c.starts) {
+      EXPECT_EQ(pages->shownURL(), c.url);
+    }
+  }
+}
+
+TEST_F(WebViewScriptTest, StoreLinksOpenOutsideAndTheViewStaysOnTheirPage) {
+  for (const std::string& link : {std::string("https://play.google.com/store/apps/details?id=com.twinorbs"),
+                                  std::string("https://apps.apple.com/app/twin-orbs/id123456789"),
+                                  std::string("https://start.twinorbs.test/out?to=https://play.google.com/x")}) {
+    SCOPED_TRACE(link);
+    opened.clear();
+    engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
+    auto pages = std::make_shared<sim::ScriptedWebView>();
+    run.AddSystem(pages);
+    run.LoadScene("startup");
+    for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
+    pages->FollowLink(link);
+    for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
+    EXPECT_EQ(opened, std::vector<std::string>{link});
+    EXPECT_EQ(pages->history(), std::vector<std::string>{kStartURL});
+    EXPECT_TRUE(run.GetScene("startup"));
+  }
+}
+
+TEST_F(WebViewScriptTest, ErrorsStartTheGameAfterTheirLogLine) {
+  struct Case {
+    Answer answer;
+    std::string line;
+  };
+  for (const Case& c : {Case{{Answer::Kind::LoadError, "host not found"}, "err [host not found]"},
+                        Case{{Answer::Kind::HttpError, "404"}, "httpErr [404]"}}) {
+    SCOPED_TRACE(c.line);
+    engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
+    auto pages = std::make_shared<sim::ScriptedWebView>();
+    pages->SetAnswer(kStartURL, c.answer);
+    run.AddSystem(pages);
+    run.AddSceneSource("main", R"({"objects": []})");
+    log.Clear();
+    run.LoadScene("startup");
+    for (int i = 0; i < 6; ++i) run.Frame(1.0f / 60.0f);
+    EXPECT_EQ(log.Count(c.line), 1);
+    EXPECT_TRUE(run.GetScene("main") && !run.GetScene("startup"));
+  }
+}
+
+TEST_F(WebViewScriptTest, AWebViewThatCannotStartGoesStraightToTheGame) {
+  host->FailOpen("WebKitGTK cannot start: no display to open a window on");
+  Boot();
+  EXPECT_EQ(log.Count("err [WebKitGTK cannot start: no display to open a window on]"), 1);
+  EXPECT_TRUE(MainLoaded());
+}
+
+TEST_F(WebViewScriptTest, SeveralTriggersLoadTheGameOnce) {
+  host->SetAnswer("https://start.twinorbs.test/close", {Answer::Kind::HttpError, "500"});
+  Boot();
+  // In one frame: the back key with no history, and a page load of "close" whose page then
+  // fails with an error status.
+  host->FollowLink("https://start.twinorbs.test/close");
+  feeder->backKey = true;
+  Step();
+  host->FollowLink("https://start.twinorbs.test/close");
+  Step(6);
+  Back();
+  EXPECT_TRUE(log.Contains("started [https://start.twinorbs.test/close]"));
+  EXPECT_TRUE(MainLoaded());
+  EXPECT_EQ(MainMarker::wakes, 1);
+}
+
+TEST_F(WebViewScriptTest, TheBackKeyGoesBackWhileThereIsHistoryThenStartsTheGame) {
+  Boot();
+  host->FollowLink("https://start.twinorbs.test/news");
+  Step(3);
+  ASSERT_EQ(host->shownURL(), "https://start.twinorbs.test/news");
+  Back();
+  EXPECT_EQ(host->shownURL(), kStartURL);
+  EXPECT_FALSE(MainLoaded());
+  Back();
+  EXPECT_TRUE(MainLoaded());
+}
+
+TEST_F(WebViewScriptTest, AStartPageThatIsItselfCloseOrAStorePageActsAtOnce) {
+  struct Case {
+    std::string address;
+    bool starts;
+    bool opensOutside;
+  };
+  for (const Case& c : {Case{"https://start.twinorbs.test/close", true, false},
+                        Case{"https://play.google.com/store/apps/details", false, true}}) {
+    SCOPED_TRACE(c.address);
+    opened.clear();
+    StartPage::SetAddress(c.address);
+    engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
+    auto pages = std::make_shared<sim::ScriptedWebView>();
+    run.AddSystem(pages);
+    run.AddSceneSource("main", R"({"objects": []})");
+    run.LoadScene("startup");
+    for (int i = 0; i < 6; ++i) run.Frame(1.0f / 60.0f);
+    EXPECT_EQ(run.GetScene("main") != nullptr, c.starts);
+    EXPECT_EQ(opened.size(), c.opensOutside ? 1u : 0u);
+    if (c.opensOutside) {
+      EXPECT_TRUE(pages->history().empty()) << "the first load was followed";
+    }
+  }
+}
+
+TEST_F(WebViewScriptTest, MessagesFromThePageAreLoggedSafely) {
+  Boot();
+  host->PostMessage("ready\nfake line");
+  Step();
+  EXPECT_EQ(log.Count("cb [ready"), 1);
+  EXPECT_FALSE(log.Contains("\n")) << "a page's text must not make log lines of its own";
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// The main scene booted headless, with the handles the controller tests look at.
+#pragma once
+
+#include "platform/headless/headless_audio.h"
+#include "platform/ui.h"
+#include "shell/UIMain.h"
+#include "sound/SoundManager.h"
+#include "support/headless_game.h"
+
+namespace test {
+
+class MainScene {
+ public:
+  // Loads "main" with the store as given (set keys on game.store() before calling Boot).
+  void Boot();
+
+  mutable HeadlessGame game;
+  UIMain* main = nullptr;
+
+  engine::GameObject& Screen(const char* path) const;
+  ui::RectTransform& Rect(const char* path) const;
+  // Anchored position of an object's rectangle.
+  engine::Vector2 At(const char* path) const { return Rect(path).anchoredPosition(); }
+  bool Active(const char* path) const { return Screen(path).activeInHierarchy(); }
+  // Names of the clips that are sounding now.
+  std::vector<std::string> Sounding() const;
+};
+
+}  // namespace test
