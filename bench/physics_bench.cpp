@@ -154,8 +154,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     for (engine::Transform* arm : arms) arm->RotateAround(Vector3::Forward(), 2);
     stage.world->PhysicsStep(e, 0.02f);
   }
-  state.counters["calls/step"] =
-      double(counters[0]->calls + counters[1]->calls) / double(state.iterations() + 50);
+  state.counters["calls/step"] = double(counters[0]->calls + counters[1]->calls) / double(state.iterations() + 50);
 }
 BENCHMARK(BM_PhysicsStep)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -44,20 +44,6 @@ bool ReadText(const std::string& path, std::string& out) {
   return true;
 }
 
-// The simulated outside services: the analytics connection and the game-services
-// platform, whose own records live beside the game's in the same store.
-void InstallServices(engine::Engine& e, const std::shared_ptr<engine::KeyValueStore>& store,
-                     const std::filesystem::path& storePath) {
-  sim::TapjoySim::Settings tapjoy;
-  tapjoy.analyticsFile = sim::AnalyticsFileBeside(storePath);
-  sim::TapjoySim::Install(e, tapjoy);
-  sim::GameServicesSim::Settings games;
-  const auto ids = GameServices::AchievementTable();
-  for (std::size_t i = 0; i < ids.size(); ++i)
-    games.achievements.push_back({std::string(ids[i]), std::to_string(10 * (i + 1)) + " Star"});
-  sim::GameServicesSim::Install(e, store, games);
-}
-
 // The game opens on the start page, unless a run asks for something else or has no
 // screen to show it on.
 std::string FirstScene(engine::Engine& e, const GameOptions& options) {
@@ -78,6 +64,19 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options) {
 }
 
 }  // namespace
+
+void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueStore>& store,
+                    const std::filesystem::path& analyticsFile) {
+  e.AddSystem(std::make_shared<engine::PhysicsWorld>());
+  sim::TapjoySim::Settings tapjoy;
+  tapjoy.analyticsFile = analyticsFile;
+  sim::TapjoySim::Install(e, tapjoy);
+  sim::GameServicesSim::Settings games;
+  const auto ids = GameServices::AchievementTable();
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    games.achievements.push_back({std::string(ids[i]), std::to_string(10 * (i + 1)) + " Star"});
+  sim::GameServicesSim::Install(e, store, games);
+}
 
 std::string DumpState(const engine::Engine& e) {
   nlohmann::json state = nlohmann::json::parse(e.DumpScenes());
@@ -111,7 +110,7 @@ int RunGame(const GameOptions& options) {
     java.enabled = false;
     engine::java::Configure(java);
   }
-  InstallServices(e, store, storePath);
+  AddGameSystems(e, store, sim::AnalyticsFileBeside(storePath));
 
   if (!options.replay.empty()) {
     std::string text, error;
@@ -141,7 +140,6 @@ int RunGame(const GameOptions& options) {
   if (!devices.ok()) return 1;
   AddDesktopCheck(e);
 
-  e.AddSystem(std::make_shared<engine::PhysicsWorld>());
   e.LoadScene(FirstScene(e, options));
   if (options.play) stage_start::StartStageOnceTitleIsUp(e, *options.play);
   for (long frame = 0; !e.quitRequested() && (!options.frames || frame < *options.frames); ++frame)

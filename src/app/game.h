@@ -2,6 +2,8 @@
 // first scene, runs frames until quit or --frames, then writes the dump.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/options.h"
@@ -12,6 +14,12 @@ namespace app {
 // Returns the process exit code: 0 after a normal run, 1 when no window can be opened, 2 for
 // a bad replay or dump file.
 int RunGame(const GameOptions& options);
+
+// The systems every run of the game has, windowed, headless or in a test: physics and the
+// simulated outside services (analytics and the game-services platform, which keeps its
+// records in `store`). `analyticsFile` receives the analytics events; empty: none.
+void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueStore>& store,
+                    const std::filesystem::path& analyticsFile);
 
 // The dump written by --dump: every loaded scene with its objects' fields, and the store.
 std::string DumpState(const engine::Engine& e);

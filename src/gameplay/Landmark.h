@@ -7,7 +7,9 @@
 
 class Landmark : public engine::Behaviour {
  public:
-  enum TYPE {
+  // Stage files may hold any number here; those the game does not know are kept as they
+  // are (an int underneath), and are refused by the stage checks.
+  enum TYPE : int {
     _NONE = 0,        // plain solid piece
     _Velocity = 1,    // speed zone (trigger)
     _ONEWAY = 2,      // one-way wall (solid)
@@ -20,7 +22,7 @@ class Landmark : public engine::Behaviour {
   };
   // The direction in which a one-way wall lets a ball through, judged on the ball's
   // velocity just before the contact.
-  enum WAY { _RIGHT = 0, _LEFT = 1, _UP = 2, _DOWN = 3 };
+  enum WAY : int { _RIGHT = 0, _LEFT = 1, _UP = 2, _DOWN = 3 };
 
   TYPE mTYPE = _NONE;
   // _Velocity: the ball's velocity is multiplied by this on entering and divided by it on

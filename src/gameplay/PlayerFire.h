@@ -15,7 +15,7 @@
 
 class PlayerFire : public engine::Behaviour {
  public:
-  enum STATE { _NONE = 0, _READY = 1, _HOLD = 2, _FIRE = 3 };
+  enum STATE : int { _NONE = 0, _READY = 1, _HOLD = 2, _FIRE = 3 };
 
   // Drag lengths are measured as if on a screen of this size.
   static constexpr float kReferenceWidth = 1920;

@@ -1,5 +1,6 @@
 #include "gameplay/TrajectorySimulation.h"
 
+#include "gameplay/AimPath.h"
 #include "gameplay/PlayContext.h"
 #include "gameplay/PlayerFire.h"
 #include "gameplay/StageSurroundings.h"
@@ -29,7 +30,7 @@ void TrajectorySimulation::PrepareLines(std::vector<engine::Ref<engine::LineRend
     engine::Log("TrajectorySimulation: " + std::string(field) + " has " + std::to_string(lines.size()) +
                 " slots for " + std::to_string(playerFire.size()) + " balls; the others get no line");
   }
-  if (lines.front()) return;  // the stage drew its own lines
+  if (lines.front()) return;  // the stage brought its own lines
   for (auto& slot : lines) {
     // In the stage's own scene, so the lines go with it.
     engine::GameObject& holder = engine::Current().CreateObject("Sight line", gameObject().scene());

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "gameplay/AimPath.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 

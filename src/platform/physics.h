@@ -292,9 +292,9 @@ struct Collision {
 enum class QueryTriggerInteraction : int { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
 struct RaycastHit {
-  Vector3 point;    // the touching point on the collider, world space
-  Vector3 normal;   // unit surface normal there, pointing at the cast sphere
-  float distance;   // how far the sphere's centre travelled, from 0
+  Vector3 point;       // the touching point on the collider, world space
+  Vector3 normal;      // unit surface normal there, pointing at the cast sphere
+  float distance;      // how far the sphere's centre travelled, from 0
   Collider* collider;  // valid until the end of the frame; keep a Ref beyond that
 };
 
@@ -375,8 +375,8 @@ inline constexpr int kAllLayers = ~0;
 inline constexpr int kDefaultRaycastLayers = ~(1 << layers::kIgnoreRaycast);
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-std::optional<RaycastHit> SphereCast(Vector3 origin, float radius, Vector3 direction,
-                                     float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
+std::optional<RaycastHit> SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance = kInfinity,
+                                     int layerMask = kDefaultRaycastLayers,
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask = kAllLayers,
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

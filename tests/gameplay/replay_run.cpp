@@ -22,6 +22,7 @@ ReplayOutcome PlayReplay(int stage, std::vector<app::ReplayEvent> events, int ma
     }
     game.Step();
   }
+  result.savedClearStage = game.store().GetInt("clearStage", 0);
   return result;
 }
 

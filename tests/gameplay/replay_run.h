@@ -12,10 +12,12 @@ namespace test {
 
 struct ReplayOutcome {
   PlayUI::Outcome outcome = PlayUI::Outcome::None;
-  int frames = 0;  // frames run until the outcome, or all of them
+  int frames = 0;          // frames run until the outcome, or all of them
+  int savedClearStage = 0;  // "clearStage" in the store once the outcome is in
 };
 
-// Runs at most `maxFrames` frames, stopping at the first outcome of the attempt.
+// Runs at most `maxFrames` frames on a fresh store, stopping at the first outcome of the
+// attempt.
 ReplayOutcome PlayReplay(int stage, std::vector<app::ReplayEvent> events, int maxFrames);
 
 }  // namespace test

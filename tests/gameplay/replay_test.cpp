@@ -26,6 +26,9 @@ TEST_P(StageSolution, ClearsTheStage) {
   int lastFrame = static_cast<int>(events.back().frame);
   ReplayOutcome run = PlayReplay(stage, std::move(events), lastFrame + 600);
   EXPECT_EQ(run.outcome, PlayUI::Outcome::Cleared) << "after " << run.frames << " frames";
+  // A first run has only stage 1 unlocked: the clear saves stage N as the progress (the
+  // advance two seconds later unlocks the next one).
+  EXPECT_EQ(run.savedClearStage, stage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageSolution, ::testing::Range(1, 11));

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "app/replay.h"
+
 namespace test {
 
 void MainScene::Boot() {
@@ -27,6 +32,38 @@ std::vector<std::string> MainScene::Sounding() const {
   std::vector<std::string> out;
   for (auto& [voice, state] : game.audio().voices()) out.push_back(state.clip->name);
   return out;
+}
+
+void MainScene::Tap(const char* path) {
+  engine::Vector3 p = Screen(path).transform().position();
+  game.Touch(0, engine::TouchPhase::Began, {p.x, p.y});
+  game.Step();
+  game.Touch(0, engine::TouchPhase::Ended, {p.x, p.y});
+  game.Step();
+}
+
+void MainScene::PlaySolution(int stage) {
+  std::ifstream in(std::string(TWINORBS_ASSET_DIR) + "/solutions/1-" + std::to_string(stage) + ".replay");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<app::ReplayEvent> events;
+  std::string error;
+  ASSERT_TRUE(app::ParseReplay(text.str(), events, error)) << error;
+  std::uint64_t first = events.front().frame;
+  std::uint64_t last = first;
+  for (auto& ev : events) {
+    if (ev.event.kind != engine::InputEvent::Kind::Touch) continue;
+    for (; last < ev.frame; ++last) game.Step();
+    game.Touch(ev.event.touch.fingerId, ev.event.touch.phase, ev.event.touch.position);
+  }
+}
+
+bool MainScene::StepUntil(const std::function<bool()>& done, float seconds) {
+  for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+    if (done()) return true;
+    game.Step();
+  }
+  return done();
 }
 
 }  // namespace test

@@ -24,6 +24,13 @@ class MainScene {
   bool Active(const char* path) const { return Screen(path).activeInHierarchy(); }
   // Names of the clips that are sounding now.
   std::vector<std::string> Sounding() const;
+  // A finger put down on the middle of an object's rectangle and lifted on the next frame,
+  // on the 1920x1080 headless screen.
+  void Tap(const char* path);
+  // Feeds a stage's recorded solution (its touches only), starting on the next frame.
+  void PlaySolution(int stage);
+  // Runs frames until `done` holds or `seconds` of game time have passed.
+  bool StepUntil(const std::function<bool()>& done, float seconds);
 };
 
 }  // namespace test

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/components.h"
+#include "app/game.h"
 #include "platform/draw2d.h"
 #include "platform/headless/headless_audio.h"
 #include "sound/synth/synth.h"
@@ -39,6 +40,7 @@ HeadlessGame::HeadlessGame(std::string assetDir)
   engine_->SetPrefs(store_);
   engine_->AddSystem(injector_);
   engine_->AddSystem(audio_);
+  app::AddGameSystems(*engine_, store_, {});
   engine::SetUrlOpener([](std::string_view url) {
     engine::Log("test: would open " + std::string(url));
     return true;

@@ -49,6 +49,32 @@ BulletParts::BulletParts(WorldState& state)
 
 BulletParts::~BulletParts() = default;
 
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeSize& s) {
+  std::unique_ptr<btCollisionShape> shape;
+  switch (s.kind) {
+    case ShapeKind::Box: {
+      auto box = std::make_unique<btBoxShape>(ToBullet(s.halfExtents));
+      // Bullet's default margin rounds box corners by 0.04; our boxes are sharp.
+      box->setMargin(0);
+      shape = std::move(box);
+      break;
+    }
+    case ShapeKind::Sphere:
+      shape = std::make_unique<btSphereShape>(s.radius);
+      break;
+    case ShapeKind::Capsule:
+      if (s.axis == 0) {
+        shape = std::make_unique<btCapsuleShapeX>(s.radius, 2 * s.halfHeight);
+      } else if (s.axis == 2) {
+        shape = std::make_unique<btCapsuleShapeZ>(s.radius, 2 * s.halfHeight);
+      } else {
+        shape = std::make_unique<btCapsuleShape>(s.radius, 2 * s.halfHeight);
+      }
+      break;
+  }
+  return shape;
+}
+
 btVector3 ToBullet(const math::Vector3& v) { return {v.x, v.y, v.z}; }
 math::Vector3 FromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBullet(const math::Quaternion& q) { return {q.x, q.y, q.z, q.w}; }

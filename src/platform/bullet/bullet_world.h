@@ -5,6 +5,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <memory>
+
+#include "platform/bullet/shape_geometry.h"
 #include "platform/bullet/sphere_box_algorithm.h"
 #include "platform/math.h"
 
@@ -31,8 +34,7 @@ class SimulationWorld final : public btDiscreteDynamicsWorld {
 
 class PairDispatcher final : public btCollisionDispatcher {
  public:
-  PairDispatcher(WorldState& state, btCollisionConfiguration* config)
-      : btCollisionDispatcher(config), state_(state) {}
+  PairDispatcher(WorldState& state, btCollisionConfiguration* config) : btCollisionDispatcher(config), state_(state) {}
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 
  private:
@@ -62,6 +64,9 @@ struct BulletParts {
   PairFilter filter;
   SimulationWorld world;
 };
+
+// The Bullet shape of one of our shapes, centred on its object.
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeSize& size);
 
 btVector3 ToBullet(const math::Vector3& v);
 math::Vector3 FromBullet(const btVector3& v);

@@ -55,7 +55,8 @@ void Notify(const Ref<Collider>& self, const Ref<Rigidbody>& body, const Call& c
   if (!c) return;
   Ref<GameObject> own(&c->gameObject());
   Ref<GameObject> owner;
-  if (Rigidbody* rb = body.get(); rb && &rb->gameObject() != &c->gameObject()) owner = Ref<GameObject>(&rb->gameObject());
+  if (Rigidbody* rb = body.get(); rb && &rb->gameObject() != &c->gameObject())
+    owner = Ref<GameObject>(&rb->gameObject());
   CallBehaviours(own, call);
   CallBehaviours(owner, call);
 }
@@ -95,8 +96,9 @@ void WorldState::CollectContacts() {
     now.push_back({std::move(t), m, aLow});
   }
   std::stable_sort(now.begin(), now.end(), [](const Found& a, const Found& b) { return a.touch.key < b.touch.key; });
-  now.erase(std::unique(now.begin(), now.end(), [](const Found& a, const Found& b) { return a.touch.key == b.touch.key; }),
-            now.end());
+  now.erase(
+      std::unique(now.begin(), now.end(), [](const Found& a, const Found& b) { return a.touch.key == b.touch.key; }),
+      now.end());
 
   // Merge with the touches of the previous step; both lists are ordered by pair.
   using Kind = ContactEvent::Kind;

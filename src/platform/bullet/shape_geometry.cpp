@@ -243,8 +243,7 @@ Vector3 ClosestPoint(const WorldShape& s, Vector3 p) {
   return p;
 }
 
-std::optional<SweepHit> SweepSphere(const WorldShape& s, Vector3 origin, float radius, Vector3 dir,
-                                    float maxDistance) {
+std::optional<SweepHit> SweepSphere(const WorldShape& s, Vector3 origin, float radius, Vector3 dir, float maxDistance) {
   if (s.size.kind == ShapeKind::Box) return SweepBox(s, origin, radius, dir, maxDistance);
 
   // Spheres and capsules: the moving centre against the shape's core (a point or a

@@ -56,8 +56,7 @@ struct SweepHit {
 // The first contact of a sphere of `radius` moving from `origin` along the unit `dir` for
 // up to `maxDistance`. Nothing when the sphere starts overlapping the shape by more than
 // kTouchTolerance; distance 0 when it starts touching and moves inward.
-std::optional<SweepHit> SweepSphere(const WorldShape& s, Vector3 origin, float radius, Vector3 dir,
-                                    float maxDistance);
+std::optional<SweepHit> SweepSphere(const WorldShape& s, Vector3 origin, float radius, Vector3 dir, float maxDistance);
 
 // The box around a moving sphere.
 Aabb SweptSphereBounds(Vector3 origin, float radius, Vector3 dir, float maxDistance);

@@ -53,8 +53,8 @@ struct ColliderProxy {
   std::size_t bodyDepth = 0;               // index of the body's object in lineage
   bool trigger = false;
   ShapeSize size;
-  Pose pose;             // relative to the body, or in the world when static
-  bool placed = false;   // Bullet holds the collider as described above
+  Pose pose;              // relative to the body, or in the world when static
+  bool placed = false;    // Bullet holds the collider as described above
   bool reported = false;  // a bad size or material has been logged
 
   std::unique_ptr<btCollisionShape> shape;
@@ -70,15 +70,15 @@ struct BodyProxy {
   std::uint64_t id;
   WorldState* world;
 
-  std::vector<ColliderProxy*> solids;  // in the order of the compound's children
+  std::vector<ColliderProxy*> solids;         // in the order of the compound's children
   std::unique_ptr<btCompoundShape> compound;  // null when the body is one centred shape
   std::unique_ptr<btRigidBody> object;
   bool rebuild = true;
   bool fresh = true;  // just built: Bullet has not been given the component's velocities
   // As built.
-  bool kinematic = false;         // follows its transform: kinematic or frozen on every axis
-  bool isKinematicFlag = false;   // the flag itself: a kinematic body makes no solid contact
-                                  // with static colliders or other kinematic bodies
+  bool kinematic = false;        // follows its transform: kinematic or frozen on every axis
+  bool isKinematicFlag = false;  // the flag itself: a kinematic body makes no solid contact
+                                 // with static colliders or other kinematic bodies
   float mass = 1;
   float sweepRadius = 0;  // continuous detection sweeps a sphere this big; 0: never
   bool reported = false;

@@ -125,11 +125,12 @@ void WorldState::ApplyMaterials() {
     if (!pa || !pb || !pa->collider || !pb->collider) continue;
     const PhysicMaterial& ma = *pa->collider->material();
     const PhysicMaterial& mb = *pb->collider->material();
-    const float bounce = Combine(ZeroToOne(ma.bounciness), ZeroToOne(mb.bounciness), ma.bounceCombine, mb.bounceCombine);
-    const float holding = Combine(AtLeastZero(ma.staticFriction), AtLeastZero(mb.staticFriction), ma.frictionCombine,
+    const float bounce =
+        Combine(ZeroToOne(ma.bounciness), ZeroToOne(mb.bounciness), ma.bounceCombine, mb.bounceCombine);
+    const float holding =
+        Combine(AtLeastZero(ma.staticFriction), AtLeastZero(mb.staticFriction), ma.frictionCombine, mb.frictionCombine);
+    const float sliding = Combine(AtLeastZero(ma.dynamicFriction), AtLeastZero(mb.dynamicFriction), ma.frictionCombine,
                                   mb.frictionCombine);
-    const float sliding = Combine(AtLeastZero(ma.dynamicFriction), AtLeastZero(mb.dynamicFriction),
-                                  ma.frictionCombine, mb.frictionCombine);
     for (int j = 0; j < m->getNumContacts(); ++j) {
       btManifoldPoint& cp = m->getContactPoint(j);
       btVector3 relative = VelocityAt(oa, cp.getPositionWorldOnA()) - VelocityAt(ob, cp.getPositionWorldOnB());

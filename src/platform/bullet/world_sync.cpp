@@ -11,7 +11,8 @@ namespace {
 
 template <class Proxy>
 void InsertById(std::vector<std::unique_ptr<Proxy>>& list, std::unique_ptr<Proxy> p) {
-  auto at = std::upper_bound(list.begin(), list.end(), p->id, [](std::uint64_t id, const auto& q) { return id < q->id; });
+  auto at =
+      std::upper_bound(list.begin(), list.end(), p->id, [](std::uint64_t id, const auto& q) { return id < q->id; });
   list.insert(at, std::move(p));
 }
 
@@ -21,32 +22,6 @@ btTransform ToTransform(const Pose& p) { return btTransform(ToBullet(p.rotation)
 
 Pose Compose(const Pose& outer, const Pose& inner) {
   return {outer.position + outer.rotation * inner.position, outer.rotation * inner.rotation};
-}
-
-std::unique_ptr<btCollisionShape> MakeShape(const ShapeSize& s) {
-  std::unique_ptr<btCollisionShape> shape;
-  switch (s.kind) {
-    case ShapeKind::Box: {
-      auto box = std::make_unique<btBoxShape>(ToBullet(s.halfExtents));
-      // Bullet's default margin rounds box corners by 0.04; our boxes are sharp.
-      box->setMargin(0);
-      shape = std::move(box);
-      break;
-    }
-    case ShapeKind::Sphere:
-      shape = std::make_unique<btSphereShape>(s.radius);
-      break;
-    case ShapeKind::Capsule:
-      if (s.axis == 0) {
-        shape = std::make_unique<btCapsuleShapeX>(s.radius, 2 * s.halfHeight);
-      } else if (s.axis == 2) {
-        shape = std::make_unique<btCapsuleShapeZ>(s.radius, 2 * s.halfHeight);
-      } else {
-        shape = std::make_unique<btCapsuleShape>(s.radius, 2 * s.halfHeight);
-      }
-      break;
-  }
-  return shape;
 }
 
 float NonNegative(float v, bool& bad) {
@@ -285,8 +260,7 @@ void WorldState::Sync(float dt) {
     const Rigidbody& rb = *b->rigidbody;
     bool kinematic = rb.isKinematic() || HasAll(rb.constraints(), RigidbodyConstraints::FreezeAll);
     bool massChanged = !kinematic && UsableMass(rb) != b->mass;
-    if (b->rebuild || kinematic != b->kinematic || rb.isKinematic() != b->isKinematicFlag || massChanged)
-      BuildBody(*b);
+    if (b->rebuild || kinematic != b->kinematic || rb.isKinematic() != b->isKinematicFlag || massChanged) BuildBody(*b);
     SyncBody(*b, dt);
   }
   for (auto& p : colliders)
@@ -347,14 +321,16 @@ void WorldState::Resolve(ColliderProxy& p) {
   if ((scaled.bad || badMaterial) && !p.reported) {
     p.reported = true;
     Log("physics: " + Name(c) + ": " +
-        (scaled.bad ? std::string("a size is negative, not a number or the direction is not 0..2; the nearest valid shape is used")
-                    : std::string("friction must be 0 or more and bounciness 0..1; the nearest valid value is used")));
+        (scaled.bad
+             ? std::string(
+                   "a size is negative, not a number or the direction is not 0..2; the nearest valid shape is used")
+             : std::string("friction must be 0 or more and bounciness 0..1; the nearest valid value is used")));
   }
 
   bool trigger = c.isTrigger();
   bool part = owner && !trigger;  // a solid part of a body's shape
-  bool changed = !p.placed || owner != p.body || trigger != p.trigger || !(scaled.size == p.size) ||
-                 (part && !(pose == p.pose));
+  bool changed =
+      !p.placed || owner != p.body || trigger != p.trigger || !(scaled.size == p.size) || (part && !(pose == p.pose));
   if (!changed) {
     p.pose = pose;
     return;
@@ -493,7 +469,8 @@ void WorldState::PlaceObject(ColliderProxy& p) {
     o.setWorldTransform(ToTransform(world));
     o.setUserPointer(&p);
     o.setUserIndex(kColliderObject);
-    o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (p.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                        (p.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     // Not simulated; its bounds are refreshed here whenever it moves.
     o.setActivationState(ISLAND_SLEEPING);
     bt->world.addCollisionObject(&o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);

@@ -336,7 +336,9 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 
 void Engine::AddSceneSource(std::string name, std::string json) { impl_->sceneSources[std::move(name)] = std::move(json); }
 
-void Engine::LoadScene(std::string name, LoadSceneMode mode) { impl_->pendingLoads.push_back({std::move(name), mode}); }
+void Engine::LoadScene(std::string name, LoadSceneMode mode) {
+  impl_->pendingLoads.push_back({std::move(name), mode, frameCount_});
+}
 
 void Engine::UnloadScene(std::string_view name) {
   for (auto& s : scenes_) {
@@ -380,8 +382,14 @@ bool Engine::LoadSceneNow(const std::string& name, const std::string& json, cons
 }
 
 void Engine::FinishLoads() {
-  auto loads = std::move(impl_->pendingLoads);
-  impl_->pendingLoads.clear();
+  // Requests of this frame's input phase wait for the next frame, so a scene unloaded in
+  // the same breath is gone before its replacement arrives.
+  std::vector<Impl::PendingLoad> loads;
+  std::erase_if(impl_->pendingLoads, [&](Impl::PendingLoad& l) {
+    if (l.requestedInFrame >= frameCount_) return false;
+    loads.push_back(std::move(l));
+    return true;
+  });
   for (auto& load : loads) {
     std::string json, file;
     if (auto it = impl_->sceneSources.find(load.name); it != impl_->sceneSources.end()) {

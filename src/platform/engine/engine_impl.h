@@ -47,6 +47,7 @@ struct Engine::Impl {
   struct PendingLoad {
     std::string name;
     LoadSceneMode mode;
+    std::uint64_t requestedInFrame;  // completes only in a later frame
   };
   std::vector<PendingLoad> pendingLoads;
   std::unordered_map<std::string, std::string> sceneSources;

@@ -178,9 +178,7 @@ class Tunnelling : public PhysicsTest, public ::testing::WithParamInterface<bool
   }
 };
 
-TEST_P(Tunnelling, NoBallPassesAThinWallAt40) {
-  EXPECT_EQ(ShotsThrough(CollisionDetectionMode::ContinuousDynamic), 0);
-}
+TEST_P(Tunnelling, NoBallPassesAThinWallAt40) { EXPECT_EQ(ShotsThrough(CollisionDetectionMode::ContinuousDynamic), 0); }
 
 TEST_P(Tunnelling, DiscreteBallsDoPassSoTheShotsAreFairTests) {
   EXPECT_GT(ShotsThrough(CollisionDetectionMode::Discrete), 0);
@@ -254,7 +252,8 @@ TEST_F(PhysicsTest, ColliderChangesTakeEffectAtTheNextStep) {
   EXPECT_GT(ball.transform().position().x, 3.6f);
   // The ball grows: its collider follows the scale.
   ball.transform().SetLocalScale({3, 3, 3});
-  auto hit = physics::SphereCast(ball.transform().position() + Vector3{0, 5, 0}, 0.01f, {0, -1, 0}, 10, physics::kAllLayers);
+  auto hit =
+      physics::SphereCast(ball.transform().position() + Vector3{0, 5, 0}, 0.01f, {0, -1, 0}, 10, physics::kAllLayers);
   EXPECT_NEAR(hit->distance, 5 - 0.4f - 0.01f, 1e-3f);  // not yet
   Steps(1);
   hit = physics::SphereCast(ball.transform().position() + Vector3{0, 5, 0}, 0.01f, {0, -1, 0}, 10, physics::kAllLayers);

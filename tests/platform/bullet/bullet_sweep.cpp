@@ -1,15 +1,15 @@
 #include "platform/bullet/bullet_sweep.h"
 
+#include "platform/bullet/bullet_world.h"
+
 namespace test {
 
 namespace {
 
-using math::Vector3;
-using engine::bullet::ShapeKind;
+using engine::bullet::FromBullet;
+using engine::bullet::ToBullet;
 using engine::bullet::WorldShape;
-
-btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+using math::Vector3;
 
 struct FilteredResult final : btCollisionWorld::ClosestConvexResultCallback {
   FilteredResult(Vector3 origin, float radius, const btVector3& from, const btVector3& to)
@@ -25,8 +25,7 @@ struct FilteredResult final : btCollisionWorld::ClosestConvexResultCallback {
 
 }  // namespace
 
-BulletSweepScene::BulletSweepScene()
-    : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {}
+BulletSweepScene::BulletSweepScene() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {}
 
 BulletSweepScene::~BulletSweepScene() {
   for (auto& e : entries_) world_.removeCollisionObject(e->object.get());
@@ -35,48 +34,28 @@ BulletSweepScene::~BulletSweepScene() {
 void BulletSweepScene::Add(const WorldShape& shape) {
   auto e = std::make_unique<Entry>();
   e->shape = shape;
-  const auto& size = shape.size;
-  switch (size.kind) {
-    case ShapeKind::Box: {
-      auto box = std::make_unique<btBoxShape>(Bt(size.halfExtents));
-      box->setMargin(0);
-      e->btShape = std::move(box);
-      break;
-    }
-    case ShapeKind::Sphere:
-      e->btShape = std::make_unique<btSphereShape>(size.radius);
-      break;
-    case ShapeKind::Capsule:
-      if (size.axis == 0) {
-        e->btShape = std::make_unique<btCapsuleShapeX>(size.radius, 2 * size.halfHeight);
-      } else if (size.axis == 2) {
-        e->btShape = std::make_unique<btCapsuleShapeZ>(size.radius, 2 * size.halfHeight);
-      } else {
-        e->btShape = std::make_unique<btCapsuleShape>(size.radius, 2 * size.halfHeight);
-      }
-      break;
-  }
+  e->btShape = engine::bullet::MakeShape(shape.size);
   btMatrix3x3 basis(shape.axes[0].x, shape.axes[1].x, shape.axes[2].x,  //
                     shape.axes[0].y, shape.axes[1].y, shape.axes[2].y,  //
                     shape.axes[0].z, shape.axes[1].z, shape.axes[2].z);
   e->object = std::make_unique<btCollisionObject>();
   e->object->setCollisionShape(e->btShape.get());
-  e->object->setWorldTransform(btTransform(basis, Bt(shape.center)));
+  e->object->setWorldTransform(btTransform(basis, ToBullet(shape.center)));
   e->object->setUserPointer(&e->shape);
   world_.addCollisionObject(e->object.get());
   entries_.push_back(std::move(e));
 }
 
 std::optional<engine::bullet::SweepHit> BulletSweepScene::Cast(Vector3 origin, float radius, Vector3 dir,
-                                                             float maxDistance) {
+                                                               float maxDistance) {
   btSphereShape sphere(radius);
-  btVector3 from = Bt(origin), to = Bt(origin + dir * maxDistance);
+  btVector3 from = ToBullet(origin), to = ToBullet(origin + dir * maxDistance);
   FilteredResult result(origin, radius, from, to);
   world_.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                          btTransform(btQuaternion::getIdentity(), to), result, 0);
   if (!result.hasHit()) return std::nullopt;
-  return engine::bullet::SweepHit{result.m_closestHitFraction * maxDistance, FromBt(result.m_hitPointWorld),
-                                  FromBt(result.m_hitNormalWorld).Normalized()};
+  return engine::bullet::SweepHit{result.m_closestHitFraction * maxDistance, FromBullet(result.m_hitPointWorld),
+                                  FromBullet(result.m_hitNormalWorld).Normalized()};
 }
 
 }  // namespace test

@@ -31,8 +31,8 @@ class TriggerCrossing : public PhysicsTest, public ::testing::WithParamInterface
 // end poses first overlap, still overlap and no longer overlap.
 TEST_P(TriggerCrossing, EntersStaysAndExitsAtTheRightSteps) {
   const Crossing& c = GetParam();
-  GameObject& zone = c.movingTrigger ? Box("zone", {0, 0, 0}, {c.zoneWidth, 1, 1})
-                                     : Zone("zone", {0, 0, 0}, {c.zoneWidth, 1, 1});
+  GameObject& zone =
+      c.movingTrigger ? Box("zone", {0, 0, 0}, {c.zoneWidth, 1, 1}) : Zone("zone", {0, 0, 0}, {c.zoneWidth, 1, 1});
   Rigidbody& ball = Ball("ball", {c.startX, 0, 0}, c.radius, {c.speed, 0, 0});
   ball.gameObject().GetComponent<SphereCollider>()->SetTrigger(c.movingTrigger);
   ContactLog& zoneLog = Watch(zone);
@@ -229,7 +229,7 @@ TEST_F(PhysicsTest, CallsComeInTheCreationOrderOfTheColliders) {
   Steps(12);
   std::vector<std::string> enters(journal.begin(), journal.begin() + 4);
   EXPECT_EQ(enters, (std::vector<std::string>{"first.TriggerEnter(ball)", "ball.TriggerEnter(first)",
-                                               "ball.TriggerEnter(second)", "second.TriggerEnter(ball)"}));
+                                              "ball.TriggerEnter(second)", "second.TriggerEnter(ball)"}));
 }
 
 // A handler that runs an action on its first call of a kind.

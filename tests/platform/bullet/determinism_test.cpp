@@ -32,7 +32,8 @@ class SceneMakeSolid : public engine::Behaviour {
   void Start() override { gameObject().AddComponent<Rigidbody>().SetKinematic(true); }
 };
 
-// A closed box with 40 blocks (some made solid pieces on their first frame), 8 turning arms, a wind zone and two bouncing balls.
+// A closed box with 40 blocks (some made solid pieces on their first frame), 8 turning arms, a wind zone and two
+// bouncing balls.
 std::string Arena() {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> across(-8, 8), size(0.3f, 1.5f), turn(0, 360);
@@ -56,7 +57,8 @@ std::string Arena() {
     box("arm" + std::to_string(i), across(rng), 0.5f, across(rng), turn(rng), 3, 0.6f, 0.2f,
         ", {\"type\": \"Rigidbody\", \"isKinematic\": true}, {\"type\": \"SceneTurner\", \"speed\": " +
             std::to_string(30 + 10 * i) + "}");
-  s << "{\"name\": \"wind\", \"position\": [0, 1, 0], \"components\": [{\"type\": \"BoxCollider\", \"size\": [4, 2, 4], "
+  s << "{\"name\": \"wind\", \"position\": [0, 1, 0], \"components\": [{\"type\": \"BoxCollider\", \"size\": [4, 2, "
+       "4], "
        "\"isTrigger\": true}, {\"type\": \"SceneWind\"}]},\n";
   auto ball = [&](const char* name, float x, float z, float vx, float vz) {
     s << "{\"name\": \"" << name << "\", \"position\": [" << x << ", 2, " << z

@@ -49,13 +49,12 @@ TEST_P(NoRebound, AfterAHitAt30) {
   EXPECT_GT(ball.transform().position().x, restX - 0.07f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walls, NoRebound,
-    ::testing::Values(WallCase{"DefaultWall", std::make_shared<PhysicMaterial>(), false},
-                      WallCase{"BouncyAverageWall", Material(1, Combine::Average), false},
-                      WallCase{"BouncyMinimumWall", Material(1, Combine::Minimum), false},
-                      WallCase{"KinematicPiece", Material(1, Combine::Average), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Walls, NoRebound,
+                         ::testing::Values(WallCase{"DefaultWall", std::make_shared<PhysicMaterial>(), false},
+                                           WallCase{"BouncyAverageWall", Material(1, Combine::Average), false},
+                                           WallCase{"BouncyMinimumWall", Material(1, Combine::Minimum), false},
+                                           WallCase{"KinematicPiece", Material(1, Combine::Average), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CombineCase {
   const char* name;
@@ -115,14 +114,14 @@ TEST_P(Friction, SlidingSlowsByTheCombinedFriction) {
   EXPECT_NEAR(deceleration, c.expected * 9.81f, 0.03f * 9.81f * std::max(c.expected, 0.1f));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, Friction,
-    ::testing::Values(CombineCase{"Average", 0.2f, 0.4f, Combine::Average, Combine::Average, 0.3f},
-                      CombineCase{"Minimum", 0.2f, 0.4f, Combine::Minimum, Combine::Average, 0.2f},
-                      CombineCase{"Multiply", 0.5f, 0.6f, Combine::Multiply, Combine::Average, 0.3f},
-                      CombineCase{"Maximum", 0.2f, 0.4f, Combine::Average, Combine::Maximum, 0.4f},
-                      CombineCase{"Frictionless", 0, 0.6f, Combine::Minimum, Combine::Average, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, Friction,
+                         ::testing::Values(CombineCase{"Average", 0.2f, 0.4f, Combine::Average, Combine::Average, 0.3f},
+                                           CombineCase{"Minimum", 0.2f, 0.4f, Combine::Minimum, Combine::Average, 0.2f},
+                                           CombineCase{"Multiply", 0.5f, 0.6f, Combine::Multiply, Combine::Average,
+                                                       0.3f},
+                                           CombineCase{"Maximum", 0.2f, 0.4f, Combine::Average, Combine::Maximum, 0.4f},
+                                           CombineCase{"Frictionless", 0, 0.6f, Combine::Minimum, Combine::Average, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SlopeCase {
   const char* name;

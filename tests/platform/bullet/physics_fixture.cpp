@@ -10,7 +10,8 @@ void ContactLog::Note(const char* call, const Collider& other) {
 }
 
 int ContactLog::Count(const std::string& call) const {
-  return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.call == call; }));
+  return static_cast<int>(
+      std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.call == call; }));
 }
 
 std::uint64_t ContactLog::First(const std::string& call) const {

@@ -78,14 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"DefaultMaskSkipsIgnoreRaycast", {0, 0, 0}, 0.5f, {0, -1, 0}, kFar, kDefault, kGlobal, true, "", 0},
         CastCase{"AllLayersFindIt", {0, 0, 0}, 0.5f, {0, -1, 0}, kFar, kAll, kGlobal, true, "low", 4},
         CastCase{"StartInsideTheWallPassesOut", {5, 0, 0}, 0.3f, {1, 0, 0}, kFar, kAll, kGlobal, true, "", 0},
-        CastCase{"StartInsideTheZoneFindsTheWall", {2, 0, 0}, 0.3f, {1, 0, 0}, kFar, kAll, kTriggers, true, "wall",
-                 2.2f},
+        CastCase{
+            "StartInsideTheZoneFindsTheWall", {2, 0, 0}, 0.3f, {1, 0, 0}, kFar, kAll, kTriggers, true, "wall", 2.2f},
         CastCase{"TouchingStartMovingIn", {4, 0, 0}, 0.5f, {1, 0, 0}, kFar, kAll, kNoTriggers, true, "wall", 0},
         CastCase{"TouchingStartMovingAway", {4, 0, 0}, 0.5f, {-1, 0, 0}, 0.4f, kAll, kNoTriggers, true, "", 0},
         // Towards the wall's top edge at (4.5, 2): the rounding is met where the centre
         // reaches (4, 2).
         CastCase{"Edge", {3, 3, 0}, 0.5f, {1, -1, 0}, kFar, kAll, kNoTriggers, true, "wall", std::sqrt(2.0f)},
-        CastCase{"Sphere", {0, 0.5f, 0}, 0.5f, {-1, 0, 0}, kFar, kAll, kGlobal, true, "ball",
+        CastCase{"Sphere",
+                 {0, 0.5f, 0},
+                 0.5f,
+                 {-1, 0, 0},
+                 kFar,
+                 kAll,
+                 kGlobal,
+                 true,
+                 "ball",
                  5 - std::sqrt(1.5f * 1.5f - 0.25f)},
         CastCase{"ZeroDirectionFindsNothing", {3.9f, 0, 0}, 0.5f, {0, 0, 0}, kFar, kAll, kGlobal, true, "", 0},
         CastCase{"NegativeDistanceFindsNothing", {0, 0, 0}, 0.5f, {1, 0, 0}, -1, kAll, kGlobal, true, "", 0}),
@@ -109,7 +117,8 @@ TEST_F(Queries, OverlapSphereFindsWhatOverlapsOrTouchesInCreationOrder) {
 
 TEST_F(Queries, ChangesAreSeenAfterTheNextStepDisablingAndLayersAtOnce) {
   auto first = [] {
-    auto hit = physics::SphereCast({0, 0, 0}, 0.5f, {1, 0, 0}, 20, physics::kAllLayers, QueryTriggerInteraction::Ignore);
+    auto hit =
+        physics::SphereCast({0, 0, 0}, 0.5f, {1, 0, 0}, 20, physics::kAllLayers, QueryTriggerInteraction::Ignore);
     return hit ? hit->collider->gameObject().name() : std::string();
   };
   ASSERT_EQ(first(), "wall");
@@ -131,7 +140,9 @@ TEST_F(Queries, ChangesAreSeenAfterTheNextStepDisablingAndLayersAtOnce) {
   EXPECT_EQ(first(), "piece");
 
   piece.gameObject().SetLayer(8);
-  EXPECT_EQ(physics::SphereCast({0, 0, 0}, 0.5f, {1, 0, 0}, 20, 1, QueryTriggerInteraction::Ignore)->collider->gameObject().name(),
+  EXPECT_EQ(physics::SphereCast({0, 0, 0}, 0.5f, {1, 0, 0}, 20, 1, QueryTriggerInteraction::Ignore)
+                ->collider->gameObject()
+                .name(),
             "wall");
   piece.gameObject().GetComponent<engine::BoxCollider>()->SetEnabled(false);
   EXPECT_EQ(first(), "wall");

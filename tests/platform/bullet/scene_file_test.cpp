@@ -18,7 +18,8 @@ TEST_F(PhysicsTest, SceneFilesSetEveryField) {
        "collisionDetectionMode": 2, "velocity": [1, 2, 3]}]},
     {"name": "ball", "components": [{"type": "SphereCollider", "radius": 0.43, "center": [0, 0.5, 0]}]},
     {"name": "pill", "components": [{"type": "CapsuleCollider", "radius": 0.2, "height": 1.5, "direction": 0}]}
-  ]})", "stage.json"));
+  ]})",
+                                  "stage.json"));
   GameObject& piece = *engine.Find("piece");
   auto& box = *piece.GetComponent<BoxCollider>();
   EXPECT_EQ(box.center(), (Vector3{0, 1, 0}));
@@ -61,7 +62,7 @@ TEST_F(PhysicsTest, AClonedColliderGetsAMaterialOfItsOwnWithTheSameValues) {
 struct BadValue {
   const char* name;
   const char* components;  // of a scene file
-  const char* logged;     // part of the line
+  const char* logged;      // part of the line
 };
 void PrintTo(const BadValue& c, std::ostream* os) { *os << c.name; }
 
@@ -92,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "CapsuleCollider on odd: a size"},
         BadValue{"Bounciness", R"({"type": "SphereCollider", "material": {"bounciness": 2}}, {"type": "Rigidbody"})",
                  "bounciness 0..1"},
-        BadValue{"Friction", R"({"type": "SphereCollider", "material": {"dynamicFriction": -1}}, {"type": "Rigidbody"})",
+        BadValue{"Friction",
+                 R"({"type": "SphereCollider", "material": {"dynamicFriction": -1}}, {"type": "Rigidbody"})",
                  "friction must"},
         BadValue{"Mass", R"({"type": "SphereCollider"}, {"type": "Rigidbody", "mass": 0})", "Rigidbody on odd: mass 0"},
         BadValue{"SecondBody", R"({"type": "SphereCollider"}, {"type": "Rigidbody"}, {"type": "Rigidbody"})",

@@ -114,6 +114,26 @@ TEST_F(Scenes, ABadSceneFileIsRefusedWithOneLineNamingTheField) {
   }
 }
 
+TEST_F(Scenes, ALoadAskedForDuringAFrameCompletesOnTheNextOne) {
+  struct Reloader : engine::Behaviour {
+    void Update() override {
+      if (done) return;
+      done = true;
+      engine::Current().UnloadScene("other");
+      engine::Current().LoadScene("other", LoadSceneMode::Additive);
+    }
+    bool done = false;
+  };
+  engine::RegisterComponent<Reloader>("Reloader");
+  game.LoadScene("other");
+  e.Find("Other")->AddComponent<Reloader>();
+  game.Step();  // the reload is asked for; the old scene goes at the end of this frame
+  EXPECT_EQ(e.GetScene("other"), nullptr);
+  game.Step();
+  ASSERT_NE(e.GetScene("other"), nullptr);
+  EXPECT_EQ(e.scenes().size(), 1u) << "never both at once";
+}
+
 TEST_F(Scenes, AMissingSceneIsReported) {
   test::LogCapture log;
   game.LoadScene("nowhere");

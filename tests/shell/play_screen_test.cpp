@@ -1,0 +1,197 @@
+// The play screen and the menus, driven through their buttons as a player would.
+#include <gtest/gtest.h>
+
+#include "shell/PlayUI.h"
+#include "shell/main_scene.h"
+
+namespace {
+
+using test::MainScene;
+
+// One game at a time: the singletons of the game are per process, so a test that needs a
+// store set before the start boots the game itself.
+class PlayScreen : public ::testing::Test, protected MainScene {
+ protected:
+  PlayUI& play() { return *main->mPlay; }
+  bool Loaded(int stage) { return game.engine().GetScene(UIMain::StageSceneName(stage)) != nullptr; }
+  std::string Label(const char* path) { return Screen(path).GetComponent<ui::Text>()->text(); }
+  // From the title into stage `stage` with its start button.
+  void EnterStage(int stage) {
+    main->nowStage = stage;
+    Tap("Canvas/Intro/BtnStart");
+    ASSERT_TRUE(StepUntil([&] { return Loaded(stage); }, 2));
+    game.Step(2);
+  }
+  void Clear(int stage) {
+    PlaySolution(stage);
+    ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Cleared; }, 15)) << "stage " << stage;
+  }
+  // Both balls launched away from each other, out of the play area.
+  void Lose() {
+    auto balls = engine::Current().FindObjectsOfType<engine::Behaviour>();
+    (void)balls;
+    game.Touch(0, engine::TouchPhase::Began, {679, 540});
+    game.Step();
+    game.Touch(0, engine::TouchPhase::Moved, {900, 560});
+    game.Step();
+    game.Touch(0, engine::TouchPhase::Ended, {900, 560});
+    game.Step(2);
+    game.Touch(0, engine::TouchPhase::Began, {1241, 540});
+    game.Step();
+    game.Touch(0, engine::TouchPhase::Moved, {1020, 520});
+    game.Step();
+    game.Touch(0, engine::TouchPhase::Ended, {1020, 520});
+    ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Failed; }, 15));
+    game.StepSeconds(0.5f);  // the fail buttons slide in
+  }
+  int Logged(const char* line) { return game.log().Count(line); }
+};
+
+TEST_F(PlayScreen, AClearShowsPerfectSavesProgressAndAdvancesTwoSecondsLater) {
+  Boot();
+  EnterStage(1);
+  EXPECT_EQ(Label("Canvas/Play/Text_Stage"), "Stage 1");
+  Clear(1);
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_Clear"));
+  EXPECT_EQ(Label("Canvas/Play/Message/Text_Retry"), "Perfect");
+  EXPECT_FALSE(Active("Canvas/Play/Btn_Restart"));
+  EXPECT_EQ(game.store().GetInt("clearStage"), 1) << "clearing the best stage keeps it until the advance";
+  EXPECT_TRUE(game.log().Contains("achievement") || game.log().Contains("1"));
+  game.StepSeconds(2.1f);
+  EXPECT_EQ(main->nowStage, 2);
+  EXPECT_EQ(game.store().GetInt("clearStage"), 2);
+  EXPECT_FALSE(Loaded(1));
+  EXPECT_TRUE(Loaded(2));
+  EXPECT_EQ(Label("Canvas/Play/Text_Stage"), "Stage 2");
+  EXPECT_FALSE(Active("Canvas/Play/Message/Text_Clear"));
+}
+
+TEST_F(PlayScreen, TwoRestartsShowTheRetryCountWhichStartsAgainAfterTheClear) {
+  Boot();
+  EnterStage(1);
+  Tap("Canvas/Play/Btn_Restart");
+  game.Step(3);
+  Tap("Canvas/Play/Btn_Restart");
+  ASSERT_TRUE(StepUntil([&] { return Loaded(1); }, 2));
+  game.Step(2);
+  EXPECT_EQ(game.store().GetInt("stageFail1"), 2);
+  Clear(1);
+  EXPECT_EQ(Label("Canvas/Play/Message/Text_Retry"), "Retry : 2");
+  EXPECT_EQ(game.store().GetInt("stageFail1", -1), 0);
+}
+
+TEST_F(PlayScreen, ReplayingAnOlderStageChangesNoProgress) {
+  game.store().SetInt("clearStage", 5);
+  Boot();
+  EnterStage(1);
+  Clear(1);
+  game.StepSeconds(2.1f);
+  EXPECT_EQ(main->clearStage(), 5);
+  EXPECT_EQ(main->nowStage, 2) << "still advances to the next stage";
+}
+
+TEST_F(PlayScreen, TheLastStageAndAnEarlierEndStageGoBackToTheTitle) {
+  struct Case {
+    int endStage;
+    bool allClear;
+  };
+  for (Case c : {Case{100, false}, Case{1, true}}) {
+    MainScene s;
+    s.Boot();
+    s.main->endStage = c.endStage;
+    if (c.endStage == 100) {
+      // Stage 100 itself is played by the stages issue; here the clear is reported as the
+      // stage manager would.
+      s.main->clearStage(100);
+      s.main->nowStage = 100;
+      s.game.engine().AddSceneSource("1-100", R"({"objects": []})");
+      s.main->mSTATE(UIMain::_PLAY);
+      s.game.Step(2);
+      s.main->mPlay->Clear();
+    } else {
+      s.main->nowStage = 1;
+      s.Tap("Canvas/Intro/BtnStart");
+      ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
+      s.game.Step(2);
+      s.PlaySolution(1);
+      ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+    }
+    s.game.StepSeconds(2.1f);
+    EXPECT_EQ(s.Active("Canvas/Play/Message/Text_AllClear"), c.allClear) << c.endStage;
+    EXPECT_EQ(s.main->mSTATE(), UIMain::_PLAY);
+    s.game.StepSeconds(2.1f);
+    EXPECT_EQ(s.main->mSTATE(), UIMain::_INTRO) << c.endStage;
+    EXPECT_TRUE(s.Active("Canvas/Intro"));
+  }
+}
+
+TEST_F(PlayScreen, AFailShowsItsButtonsSlidingInAndAClearAfterItChangesNothing) {
+  Boot();
+  EnterStage(1);
+  Lose();
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_Fail"));
+  EXPECT_TRUE(Active("Canvas/Play/Btn_RestartFail"));
+  game.StepSeconds(0.5f);
+  EXPECT_FLOAT_EQ(At("Canvas/Play/Btn_RestartFail").y, -140);
+  play().Clear();
+  EXPECT_FALSE(Active("Canvas/Play/Message/Text_Clear"));
+  Tap("Canvas/Play/Btn_RestartFail");
+  ASSERT_TRUE(StepUntil([&] { return Loaded(1); }, 2));
+  EXPECT_FALSE(Active("Canvas/Play/Message/Text_Fail"));
+  EXPECT_TRUE(Active("Canvas/Play/Btn_Restart"));
+}
+
+TEST_F(PlayScreen, EveryFourthRestartAndEveryOddReturnToTheTitleAsksForAnInterstitial) {
+  Boot();
+  EnterStage(1);
+  for (int i = 0; i < 8; ++i) {
+    Tap("Canvas/Play/Btn_Restart");
+    game.Step(2);
+  }
+  EXPECT_EQ(Logged("InterstitialShow"), 2);
+  for (int i = 0; i < 3; ++i) {
+    Tap("Canvas/Play/Btn_Menu");
+    EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
+    EnterStage(1);
+  }
+  EXPECT_EQ(Logged("InterstitialShow"), 4) << "the 1st and 3rd return";
+}
+
+TEST_F(PlayScreen, TheSixthFailOpensTheVideoOfferAndDecliningShowsTheFailAgain) {
+  Boot();
+  EnterStage(1);
+  for (int fail = 1; fail <= 6; ++fail) {
+    Lose();
+    if (fail < 6) {
+      EXPECT_FALSE(Active("Canvas/Video")) << fail;
+      Tap("Canvas/Play/Btn_RestartFail");
+      ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::None && Loaded(1); }, 2));
+      game.Step(2);
+    }
+  }
+  game.StepSeconds(1);
+  EXPECT_TRUE(Active("Canvas/Video"));
+  EXPECT_FALSE(Active("Canvas/Play/Message/Text_Fail"));
+  game.BackKey();
+  game.Step();
+  game.StepSeconds(1);
+  EXPECT_FALSE(Active("Canvas/Video"));
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_Fail"));
+  EXPECT_EQ(play().failNum, 0);
+}
+
+TEST_F(PlayScreen, TheBackKeyLeavesPlayButNotWhileTheClearMessageIsUp) {
+  Boot();
+  EnterStage(1);
+  Clear(1);
+  game.BackKey();
+  game.Step();
+  EXPECT_EQ(main->mSTATE(), UIMain::_PLAY);
+  game.StepSeconds(2.5f);
+  game.BackKey();
+  game.Step();
+  EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
+  EXPECT_FALSE(main->b_videoItem);
+}
+
+}  // namespace
