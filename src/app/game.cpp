@@ -142,8 +142,14 @@ int RunGame(const GameOptions& options) {
 
   e.LoadScene(FirstScene(e, options));
   if (options.play) stage_start::StartStageOnceTitleIsUp(e, *options.play);
-  for (long frame = 0; !e.quitRequested() && (!options.frames || frame < *options.frames); ++frame)
+  for (long frame = 0; !e.quitRequested() && (!options.frames || frame < *options.frames); ++frame) {
     e.Frame(devices.NextFrameStep(e));
+    // A stage opened alone brings up the menus itself; one that did not load cannot.
+    if (frame == 1 && options.stage && !e.GetScene("1-" + std::to_string(*options.stage)) && !e.GetScene("main")) {
+      engine::Log("--stage " + std::to_string(*options.stage) + ": the stage did not load; opening the title");
+      e.LoadScene("main");
+    }
+  }
   if (!options.screenshot.empty()) devices.SaveScreenshot(options.screenshot);
 
   e.prefs().Flush();

@@ -1,13 +1,9 @@
 #include "shell/EndUI.h"
 
+#include "shell/Screens.h"
 #include "shell/UIMain.h"
-#include "sound/SoundManager.h"
 
-namespace {
-void Click() {
-  if (SoundManager* s = SoundManager::Instance()) s->Play(SoundManager::_ui_click_basic, false);
-}
-}  // namespace
+using screens::PlayClick;
 
 void EndUI::Describe(engine::Fields& f) {
   f("Btn_Exit", Btn_Exit);
@@ -16,7 +12,7 @@ void EndUI::Describe(engine::Fields& f) {
 
 void EndUI::Start() {
   if (Btn_Exit) Btn_Exit->onClick.AddListener(*this, [this] {
-    Click();
+    PlayClick();
     gameObject().SetActive(false);
     engine::Current().Quit();
   });
@@ -28,9 +24,8 @@ void EndUI::Update() {
 }
 
 void EndUI::Out() {
-  Click();
+  PlayClick();
   UIMain* main = UIMain::Instance();
   if (!main) return;
-  engine::GameObject* dim = transform().childCount() ? &transform().GetChild(0).gameObject() : nullptr;
-  StartCoroutine(main->StateChange(&gameObject(), nullptr, dim, nullptr));
+  StartCoroutine(main->StateChange(&gameObject(), nullptr, screens::DimLayerOf(gameObject()), nullptr));
 }

@@ -2,15 +2,12 @@
 
 #include "shell/CustomButton.h"
 #include "shell/EndUI.h"
+#include "shell/Screens.h"
 #include "shell/UIMain.h"
 #include "sound/SoundManager.h"
 #include "stageselect/SelectStageUI.h"
 
-namespace {
-void Click() {
-  if (SoundManager* s = SoundManager::Instance()) s->Play(SoundManager::_ui_click_basic, false);
-}
-}  // namespace
+using screens::PlayClick;
 
 void IntroUI::Describe(engine::Fields& f) {
   f("Btn_SelectStage", Btn_SelectStage);
@@ -21,11 +18,11 @@ void IntroUI::Describe(engine::Fields& f) {
 
 void IntroUI::Start() {
   if (Btn_SelectStage) Btn_SelectStage->onClick.AddListener(*this, [] {
-    Click();
+    PlayClick();
     UIMain::Instance()->mSTATE(UIMain::_SELECTSTAGE);
   });
   if (Btn_Option) Btn_Option->onClick.AddListener(*this, [] {
-    Click();
+    PlayClick();
     UIMain::Instance()->mSTATE(UIMain::_OPTION);
   });
   auto* start = dynamic_cast<CustomButton*>(BtnStart.get());
@@ -49,6 +46,5 @@ void IntroUI::Update() {
   if (!main || !engine::Input().backKeyDown() || !main->mEnd) return;
   engine::GameObject& end = main->mEnd->gameObject();
   if (end.activeSelf()) return;
-  engine::GameObject* dim = end.transform().childCount() ? &end.transform().GetChild(0).gameObject() : nullptr;
-  StartCoroutine(main->StateChange(nullptr, &end, nullptr, dim));
+  StartCoroutine(main->StateChange(nullptr, &end, nullptr, screens::DimLayerOf(end)));
 }

@@ -2,14 +2,11 @@
 
 #include "ads/AdControll.h"
 #include "services/GameServices.h"
+#include "shell/Screens.h"
 #include "shell/UIMain.h"
 #include "sound/SoundManager.h"
 
-namespace {
-void Click() {
-  if (SoundManager* s = SoundManager::Instance()) s->Play(SoundManager::_ui_click_basic, false);
-}
-}  // namespace
+using screens::PlayClick;
 
 void OptionUI::Describe(engine::Fields& f) {
   f("Btn_Close", Btn_Close);
@@ -43,14 +40,14 @@ void OptionUI::Start() {
   if (toggle_SoundEffect && main) {
     toggle_SoundEffect->SetIsOnWithoutNotify(!main->b_Sound_EFF);
     toggle_SoundEffect->onValueChanged.AddListener(*this, [](bool on) {
-      Click();  // still heard when effects go off: the flag is cleared after it
+      PlayClick();  // still heard when effects go off: the flag is cleared after it
       UIMain::Instance()->b_Sound_EFF = !on;
     });
   }
   if (toggle_SoundBG && main) {
     toggle_SoundBG->SetIsOnWithoutNotify(!main->b_Sound_BGM);
     toggle_SoundBG->onValueChanged.AddListener(*this, [](bool on) {
-      Click();
+      PlayClick();
       UIMain* m = UIMain::Instance();
       m->b_Sound_BGM = !on;
       SoundManager* sound = SoundManager::Instance();
@@ -63,13 +60,13 @@ void OptionUI::Start() {
     });
   }
   if (Btn_Achievement) Btn_Achievement->onClick.AddListener(*this, [] {
-    Click();
+    PlayClick();
     GameServices::ShowAchievements();
   });
   if (toggle_Login) {
     toggle_Login->SetIsOnWithoutNotify(!GameServices::SignedIn());
     toggle_Login->onValueChanged.AddListener(*this, [this](bool on) {
-      Click();
+      PlayClick();
       GameServices::LoginSwitch(*this, on);
     });
   }
@@ -86,5 +83,5 @@ void OptionUI::Out() {
   engine::Prefs().SetString("b_Sound_BGM", engine::BoolText(main->b_Sound_BGM));
   engine::Prefs().Flush();
   main->mSTATE(UIMain::_INTRO);
-  Click();
+  PlayClick();
 }

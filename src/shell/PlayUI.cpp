@@ -7,6 +7,7 @@
 #include "gameplay/InGameManager.h"
 #include "services/TapjoyIns.h"
 #include "shell/PlayBG.h"
+#include "shell/Screens.h"
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
 
@@ -168,8 +169,7 @@ void PlayUI::Fail() {
   UIMain* main = UIMain::Instance();
   if (main->b_videoItem) return;
   engine::GameObject* offer = main->mVideoUI ? &main->mVideoUI->gameObject() : nullptr;
-  engine::GameObject* dim = offer && offer->transform().childCount() ? &offer->transform().GetChild(0).gameObject() : nullptr;
-  StartCoroutine(main->StateChange(nullptr, offer, nullptr, dim));
+  StartCoroutine(main->StateChange(nullptr, offer, nullptr, offer ? screens::DimLayerOf(*offer) : nullptr));
   Show(g_Text_Fail, false);
 }
 

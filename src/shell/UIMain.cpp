@@ -13,6 +13,7 @@
 #include "shell/OptionUI.h"
 #include "shell/PlayBG.h"
 #include "shell/PlayUI.h"
+#include "shell/Screens.h"
 #include "shell/VideoUI.h"
 #include "sound/SoundManager.h"
 #include "stageselect/SelectStageUI.h"
@@ -42,10 +43,8 @@ void SetActive(engine::GameObject* go, bool on) {
   if (go) go->SetActive(on);
 }
 
-// The first child of a dialog is its dim layer.
 engine::GameObject* DimLayerOf(engine::Component* screen) {
-  if (!screen || screen->transform().childCount() == 0) return nullptr;
-  return &screen->transform().GetChild(0).gameObject();
+  return screen ? screens::DimLayerOf(screen->gameObject()) : nullptr;
 }
 
 bool PointerHeld() {

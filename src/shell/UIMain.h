@@ -1,6 +1,9 @@
 // The game's one controller: the screen state and what each change of it shows, hides and
 // loads; the player's progress; the sound switches; the reward items of a watched video;
 // the entry into play; and the delayed first banner.
+//
+// Its object stands first in the main scene, so its creation steps (progress read from the
+// store) run before the screens' activation steps read nowStage.
 #pragma once
 
 #include <string>
@@ -20,7 +23,7 @@ class PlayBG;
 
 class UIMain : public engine::Behaviour {
  public:
-  enum STATE { _INTRO = 0, _SELECTSTAGE = 1, _PLAY = 2, _OPTION = 3 };
+  enum STATE : int { _INTRO = 0, _SELECTSTAGE = 1, _PLAY = 2, _OPTION = 3 };
 
   engine::Ref<IntroUI> mIntro;
   engine::Ref<SelectStageUI> mSelectStage;

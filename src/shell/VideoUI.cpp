@@ -4,17 +4,11 @@
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
 #include "shell/PlayUI.h"
+#include "shell/Screens.h"
 #include "shell/UIMain.h"
-#include "sound/SoundManager.h"
 
-namespace {
-void Click() {
-  if (SoundManager* s = SoundManager::Instance()) s->Play(SoundManager::_ui_click_basic, false);
-}
-engine::GameObject* DimOf(engine::GameObject& dialog) {
-  return dialog.transform().childCount() ? &dialog.transform().GetChild(0).gameObject() : nullptr;
-}
-}  // namespace
+using screens::DimLayerOf;
+using screens::PlayClick;
 
 void VideoUI::Describe(engine::Fields& f) {
   f("Btn_Video", Btn_Video);
@@ -33,10 +27,10 @@ void VideoUI::Update() {
 void VideoUI::Watch() {
   UIMain* main = UIMain::Instance();
   engine::GameObject& offer = main->mVideoUI ? main->mVideoUI->gameObject() : gameObject();
-  StartCoroutine(main->StateChange(&gameObject(), nullptr, DimOf(offer), nullptr));
+  StartCoroutine(main->StateChange(&gameObject(), nullptr, DimLayerOf(offer), nullptr));
   engine::Current().UnloadScene(UIMain::StageSceneName(main->nowStage));
   main->GoPlay();
-  Click();
+  PlayClick();
   AdControll::I()->RewardBasedVideoShow(&VideoUI::ADreward);
   if (PlayUI* play = main->mPlay.get()) {
     if (play->Btn_Restart) play->Btn_Restart->gameObject().SetActive(true);
@@ -55,10 +49,10 @@ void VideoUI::ADreward() {
 }
 
 void VideoUI::Out() {
-  Click();
+  PlayClick();
   UIMain* main = UIMain::Instance();
   if (!main || !main->mVideoUI) return;
   engine::GameObject& offer = main->mVideoUI->gameObject();
-  StartCoroutine(main->StateChange(&offer, nullptr, DimOf(offer), nullptr));
+  StartCoroutine(main->StateChange(&offer, nullptr, DimLayerOf(offer), nullptr));
   if (main->mPlay) main->mPlay->VideoFail();
 }

@@ -1,0 +1,129 @@
+// The title, options and exit screens through their buttons, switches and the back key.
+#include <gtest/gtest.h>
+
+#include "shell/main_scene.h"
+
+namespace {
+
+using test::MainScene;
+
+class Menus : public ::testing::Test, protected MainScene {
+ protected:
+  // Waits out a running slide.
+  void Settle() { game.StepSeconds(0.6f); }
+  ui::Toggle& Switch(const char* name) {
+    return *Screen((std::string("Canvas/Option/Panel/") + name).c_str()).GetComponent<ui::Toggle>();
+  }
+};
+
+TEST_F(Menus, TheSwitchesShowTheStoredValuesAndAreSavedWhenTheScreenIsLeft) {
+  game.store().SetString("b_Sound_BGM", "False");
+  Boot();
+  EXPECT_TRUE(Sounding().empty());
+  Tap("Canvas/Intro/Btn_Option");
+  Settle();
+  EXPECT_EQ(main->mSTATE(), UIMain::_OPTION);
+  EXPECT_TRUE(Switch("toggle_SoundBG").isOn()) << "on means the music is off";
+  EXPECT_FALSE(Switch("toggle_SoundEffect").isOn());
+  EXPECT_TRUE(Sounding().empty() || Sounding() == std::vector<std::string>{"_ui_click_basic"});
+
+  game.StepSeconds(1);  // let the clicks end
+  Tap("Canvas/Option/Panel/toggle_SoundBG");  // music back on
+  EXPECT_TRUE(main->b_Sound_BGM);
+  auto playing = Sounding();
+  EXPECT_EQ(std::count(playing.begin(), playing.end(), "_Main"), 1);
+  game.StepSeconds(1);
+  Tap("Canvas/Option/Panel/toggle_SoundEffect");  // effects off: the click still sounds
+  EXPECT_FALSE(main->b_Sound_EFF);
+  auto now = Sounding();
+  EXPECT_EQ(std::count(now.begin(), now.end(), "_ui_click_basic"), 1);
+  EXPECT_EQ(game.store().GetString("b_Sound_EFF", "unset"), "unset") << "nothing is stored before leaving";
+
+  game.BackKey();
+  game.Step();
+  EXPECT_EQ(game.store().GetString("b_Sound_EFF"), "False");
+  EXPECT_EQ(game.store().GetString("b_Sound_BGM"), "True");
+  Settle();
+  EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
+
+}
+
+TEST_F(Menus, ANewRunReadsTheSavedSwitchesBack) {
+  game.store().SetString("b_Sound_EFF", "False");
+  game.store().SetString("b_Sound_BGM", "True");
+  Boot();
+  EXPECT_FALSE(main->b_Sound_EFF);
+  EXPECT_TRUE(main->b_Sound_BGM);
+  Tap("Canvas/Intro/Btn_Option");
+  Settle();
+  EXPECT_TRUE(Switch("toggle_SoundEffect").isOn());
+  EXPECT_FALSE(Switch("toggle_SoundBG").isOn());
+}
+
+TEST_F(Menus, TheAdSettingsMarkersShowOnlyUntilTheButtonIsPressed) {
+  struct Case {
+    int stored;
+    bool shown;
+  };
+  for (Case c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+    MainScene s;
+    s.game.store().SetInt("viewVexa", c.stored);
+    s.Boot();
+    EXPECT_EQ(s.Screen("Canvas/Option/Panel/g_AD_Alarm01").activeSelf(), c.shown) << c.stored;
+    EXPECT_EQ(s.Screen("Canvas/Option/Panel/g_AD_Alarm02").activeSelf(), c.shown) << c.stored;
+    s.Tap("Canvas/Intro/Btn_Option");
+    s.game.StepSeconds(0.6f);
+    s.Tap("Canvas/Option/Panel/Btn_ADSetting");
+    EXPECT_EQ(s.game.store().GetInt("viewVexa"), 2);
+    EXPECT_FALSE(s.Screen("Canvas/Option/Panel/g_AD_Alarm01").activeSelf());
+  }
+}
+
+TEST_F(Menus, TheBackKeyOnEachScreen) {
+  Boot();
+  // Title: opens the exit confirmation; the state stays the title.
+  game.BackKey();
+  game.Step();
+  EXPECT_TRUE(Active("Canvas/End"));
+  Settle();
+  EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
+  // Exit confirmation: closes it; the title ignores the key meanwhile.
+  game.BackKey();
+  game.Step();
+  Settle();
+  EXPECT_FALSE(Active("Canvas/End"));
+  EXPECT_TRUE(Active("Canvas/Intro"));
+  // Options: back to the title.
+  Tap("Canvas/Intro/Btn_Option");
+  Settle();
+  game.BackKey();
+  game.Step();
+  Settle();
+  EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
+  EXPECT_TRUE(Active("Canvas/Intro"));
+  EXPECT_FALSE(Active("Canvas/Option"));
+}
+
+TEST_F(Menus, QuitFromTheExitConfirmation) {
+  Boot();
+  game.BackKey();
+  game.Step();
+  Settle();
+  Tap("Canvas/End/Panel/Btn_Exit");
+  EXPECT_TRUE(game.engine().quitRequested());
+  EXPECT_FALSE(Active("Canvas/End"));
+}
+
+TEST_F(Menus, TheTitleShowsTheCurrentStageAndStartsIt) {
+  game.store().SetInt("clearStage", 14);
+  game.engine().AddSceneSource("1-14", R"({"objects": []})");
+  Boot();
+  EXPECT_EQ(Screen("Canvas/Intro/Text_StageNum").GetComponent<ui::Text>()->text(), "Stage 14");
+  Tap("Canvas/Intro/BtnStart");
+  EXPECT_EQ(main->mSTATE(), UIMain::_PLAY);
+  EXPECT_EQ(Sounding().back(), "_ui_click_gamePlay");
+  game.Step();
+  EXPECT_NE(game.engine().GetScene("1-14"), nullptr);
+}
+
+}  // namespace
