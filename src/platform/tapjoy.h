@@ -6,6 +6,10 @@
 // simulation in platform/sim/tapjoy_sim.h, which the app installs at start; in a run
 // without it the SDK never connects and tracked events go nowhere (one log line each).
 //
+// Placements are the SDK's named ad slots ("Rewarded Video"): the game makes one, asks it
+// for content, and shows the content once the request has succeeded. The placement events
+// are raised for every placement alike; handlers tell them apart by the placement object.
+//
 // Threads: main thread only, calls and events alike. The SDK raises its events between
 // frames' input and the rest of the frame (the input phase), never inside a call of ours.
 #pragma once
@@ -13,9 +17,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace sim {
+class TapjoyPlacementSim;
+}
 
 namespace engine {
 
@@ -59,6 +69,40 @@ class TapjoyEvent {
   std::uint64_t lastToken_ = 0;
 };
 
+// A named ad slot. Made by the game; the SDK keeps it alive while it has work for it.
+class TJPlacement {
+ public:
+  static std::shared_ptr<TJPlacement> Create(std::string name);
+  const std::string& GetName() const { return name_; }
+  // Asks the service for content; ends in OnRequestSuccess or OnRequestFailure, and with
+  // content in OnContentReady. Without a connected SDK the request fails in the next
+  // input phase.
+  void RequestContent();
+  bool IsContentReady() const { return contentReady_; }
+  // Shows ready content: OnContentShow in the next input phase, OnContentDismiss when the
+  // viewer closes it. Nothing when no content is ready.
+  void ShowContent();
+
+ private:
+  explicit TJPlacement(std::string name) : name_(std::move(name)) {}
+  friend class sim::TapjoyPlacementSim;
+  std::string name_;
+  bool contentReady_ = false;
+};
+
+// A purchase or reward that content asks the game for; the game answers by completing it.
+class TJActionRequest {
+ public:
+  explicit TJActionRequest(std::string requestId) : requestId_(std::move(requestId)) {}
+  const std::string& requestId() const { return requestId_; }
+  void Completed() { completed_ = true; }
+  bool completed() const { return completed_; }
+
+ private:
+  std::string requestId_;
+  bool completed_ = false;
+};
+
 class Tapjoy {
  public:
   // True once the SDK has connected to its service; it stays connected for the rest of the
@@ -75,6 +119,16 @@ class Tapjoy {
   // Handlers live for the whole run, across installs of the SDK's backend.
   static TapjoyEvent<>& OnConnectSuccess();
   static TapjoyEvent<>& OnConnectFailure();
+
+  // Placement events, for every placement; handlers live for the whole run like the
+  // connection events, and unsubscribe themselves when their owner goes.
+  static TapjoyEvent<TJPlacement&>& OnRequestSuccess();
+  static TapjoyEvent<TJPlacement&, std::string_view /*error*/>& OnRequestFailure();
+  static TapjoyEvent<TJPlacement&>& OnContentReady();
+  static TapjoyEvent<TJPlacement&>& OnContentShow();
+  static TapjoyEvent<TJPlacement&>& OnContentDismiss();
+  static TapjoyEvent<TJPlacement&, TJActionRequest&, std::string_view /*productId*/>& OnPurchaseRequest();
+  static TapjoyEvent<TJPlacement&, TJActionRequest&, std::string_view /*itemId*/, int /*quantity*/>& OnRewardRequest();
 };
 
 }  // namespace engine

@@ -1,0 +1,107 @@
+#include "platform/sim/videonet_sim.h"
+
+namespace sim {
+
+namespace {
+VideoNetSim* gCurrent = nullptr;
+constexpr const char* kPlacements[] = {"video", "rewardedVideo"};
+}  // namespace
+
+std::shared_ptr<VideoNetSim> VideoNetSim::Install(engine::Engine& engine, AdProfile profile) {
+  std::shared_ptr<VideoNetSim> sim(new VideoNetSim(std::move(profile)));
+  if (gCurrent) sim->listener_ = gCurrent->listener_;
+  engine.AddSystem(sim);
+  gCurrent = sim.get();
+  return sim;
+}
+
+VideoNetSim::VideoNetSim(AdProfile profile) : profile_(std::move(profile)), dice_(profile_) {}
+
+VideoNetSim::~VideoNetSim() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+void VideoNetSim::Initialize(std::string_view gameId) {
+  if (initialized_) return;
+  initialized_ = true;
+  gameId_ = std::string(gameId);
+  for (const char* id : kPlacements) Prepare(id);
+}
+
+void VideoNetSim::Prepare(const std::string& id) {
+  Placement& p = placements_[id];
+  p.ready = false;
+  p.preparedAt = clock_ + profile_.loadSeconds;
+}
+
+bool VideoNetSim::IsReady(std::string_view placementId) const {
+  auto it = placements_.find(placementId);
+  return it != placements_.end() && it->second.ready;
+}
+
+void VideoNetSim::Show(std::string_view placementId) {
+  if (!showing_.empty()) return;
+  if (!IsReady(placementId)) {
+    if (listener_) listener_->OnVideoNetFinish(std::string(placementId), engine::videonet::ShowResult::Failed);
+    return;
+  }
+  showing_ = std::string(placementId);
+  placements_[showing_].ready = false;
+  const bool skipped = dice_.Skips();
+  showResult_ = skipped ? engine::videonet::ShowResult::Skipped : engine::videonet::ShowResult::Finished;
+  showEndsAt_ = clock_ + (skipped ? profile_.adSeconds / 2 : profile_.adSeconds);
+  if (listener_) listener_->OnVideoNetStart(showing_);
+}
+
+void VideoNetSim::Input(engine::Engine& engine) {
+  clock_ += engine.unscaledDeltaTime();
+  for (auto& [id, p] : placements_) {
+    if (p.preparedAt < 0 || p.preparedAt > clock_) continue;
+    p.preparedAt = -1;
+    if (dice_.Fills()) {
+      p.ready = true;
+      if (listener_) listener_->OnVideoNetReady(id);
+    } else {
+      if (listener_) listener_->OnVideoNetError(id + ": " + profile_.failureMessage);
+      Prepare(id);
+    }
+  }
+  if (!showing_.empty() && showEndsAt_ <= clock_) {
+    const std::string id = std::exchange(showing_, {});
+    Prepare(id);
+    if (listener_) listener_->OnVideoNetFinish(id, showResult_);
+  }
+}
+
+}  // namespace sim
+
+namespace engine::videonet {
+
+const char* ShowResultName(ShowResult result) {
+  switch (result) {
+    case ShowResult::Failed: return "Failed";
+    case ShowResult::Skipped: return "Skipped";
+    case ShowResult::Finished: return "Finished";
+  }
+  return "Failed";
+}
+
+void VideoNet::SetListener(Listener* listener) {
+  if (sim::gCurrent) sim::gCurrent->SetListener(listener);
+}
+void VideoNet::RemoveListener(Listener* listener) {
+  if (sim::gCurrent && sim::gCurrent->listener() == listener) sim::gCurrent->SetListener(nullptr);
+}
+void VideoNet::Initialize(std::string_view gameId, bool) {
+  if (!sim::gCurrent) {
+    engine::Log("No VideoNet SDK in this run");
+    return;
+  }
+  sim::gCurrent->Initialize(gameId);
+}
+bool VideoNet::IsReady(std::string_view placementId) { return sim::gCurrent && sim::gCurrent->IsReady(placementId); }
+void VideoNet::Show(std::string_view placementId) {
+  if (sim::gCurrent) sim::gCurrent->Show(placementId);
+}
+
+}  // namespace engine::videonet
