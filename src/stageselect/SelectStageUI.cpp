@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kLockedAlpha = 0.3f;
+constexpr float kDimAlpha = 0.3f;  // locked buttons, and the dots of the other pages
 constexpr float kRestTint = 0.3f;
 constexpr float kFlickSpeed = 3000;        // content units per second
 constexpr float kNextPageSpeed = -4000;    // what a flick to the left would give
@@ -48,6 +48,7 @@ void SelectStageUI::Describe(engine::Fields& f) {
 }
 
 void SelectStageUI::Start() {
+  if (!mScrollRect) engine::Log("SelectStageUI: mScrollRect is not set; the pages stay where they are");
   if (Btn_Back) Btn_Back->onClick.AddListener(*this, [this] { Out(); });
   if (Btn_StageNum.empty()) {
     if (!t_Content) engine::Log("SelectStageUI: t_Content is not set; the screen has no stage buttons");
@@ -116,7 +117,7 @@ void SelectStageUI::Refresh() {
     CustomButton* button = Btn_StageNum[i].get();
     if (!button) continue;
     const bool unlocked = static_cast<int>(i) < clearStage;
-    const float alpha = unlocked ? 1.0f : kLockedAlpha;
+    const float alpha = unlocked ? 1.0f : kDimAlpha;
     SetAlpha(button->gameObject().GetComponent<ui::Image>(), alpha);
     engine::Transform& t = button->transform();
     if (t.childCount()) SetAlpha(t.GetChild(0).gameObject().GetComponent<ui::Text>(), alpha);
@@ -147,7 +148,7 @@ void SelectStageUI::SetPage(int bg) {
 
 void SelectStageUI::ViewPaging() {
   for (std::size_t i = 0; i < i_Paging.size(); ++i)
-    SetAlpha(i_Paging[i].get(), static_cast<int>(i) == page ? 1.0f : kLockedAlpha);
+    SetAlpha(i_Paging[i].get(), static_cast<int>(i) == page ? 1.0f : kDimAlpha);
 }
 
 void SelectStageUI::Update() {

@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include <stb/stb_image.h>
 
 #include "platform/sqlite/sqlite_store.h"
 #include "support/log_capture.h"
@@ -79,6 +82,30 @@ TEST_F(GameBinary, RecordsInputItIsFedInReplayForm) {
   s << in.rdbuf();
   EXPECT_NE(s.str().find("2 touch 0 began 10 20\n3 touch 0 moved 15 25\n4 touch 0 ended 15 25\n"), std::string::npos)
       << s.str();
+}
+
+TEST_F(GameBinary, TheTitleScreenIsDrawnOffscreen) {
+  // Kept in the build folder, so a person can look at what the title shows.
+  const std::string shot = std::string(TWINORBS_BINARY_DIR) + "/title.png";
+  RunResult r = RunGame("--frames 40 --store " + P("prefs.db") + " --screenshot " + shot);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  ASSERT_EQ(w, 1920);
+  ASSERT_EQ(h, 1080);
+  // Rows of the picture run from the top; the layout is in pixels from the bottom.
+  auto at = [&](int x, int yFromBottom) {
+    const unsigned char* p = px + (static_cast<std::size_t>(h - 1 - yFromBottom) * w + x) * 4;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto play = at(960 - 150, 380);      // the orange start button, left of its label
+  auto stages = at(750 - 120, 200);    // the teal stage-select button
+  EXPECT_GT(play[0], 200);
+  EXPECT_LT(play[2], 120) << "orange";
+  EXPECT_LT(stages[0], 100);
+  EXPECT_GT(stages[2], 140) << "teal";
+  stbi_image_free(px);
 }
 
 TEST_F(GameBinary, UnknownOptionsAreRefused) {
