@@ -338,7 +338,7 @@ void SceneBuilder::CloneObject(const GameObject& original, Transform* parent, Sc
     if (c->DestroyRequested()) continue;
     const ComponentType* type = ComponentRegistry::Get().Find(typeid(*c));
     if (!type) {
-      Log("Instantiate: " + original.name() + " has a component of an unregistered type; it is not cloned");
+      Log("Instantiate: " + EscapeForLog(original.name()) + " has a component of an unregistered type; it is not cloned");
       continue;
     }
     Component* target = type->type == typeid(Transform) ? &go.transform() : &go.AddComponent(type->make());
@@ -371,14 +371,15 @@ bool Build(Engine& engine, Scene& scene, const std::string& text, const std::str
     ok = ok && b.ResolveRefs();
   }
   built = std::move(b.built);
-  if (!ok) Log("scene " + scene.name() + " refused: " + file + ": " + b.error);
+  // The reason quotes the file (keys, names, paths): escaped, so a file cannot forge log lines.
+  if (!ok) Log("scene " + scene.name() + " refused: " + file + ": " + EscapeForLog(b.error));
   return ok;
 }
 
 GameObject& CloneTree(Engine& engine, const GameObject& original, Transform* parent, Scene* scene) {
   SceneBuilder b{engine, "", nullptr, {}, {}, {}, {}};
   b.CloneObject(original, parent, scene);
-  if (!b.ResolveRefs()) Log("Instantiate: " + original.name() + ": " + b.error);
+  if (!b.ResolveRefs()) Log("Instantiate: " + EscapeForLog(original.name()) + ": " + EscapeForLog(b.error));
   return *b.built.front();
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 
 #include "platform/sqlite/sqlite_store.h"
 #include "support/log_capture.h"
@@ -88,6 +89,7 @@ TEST_F(Store, ADamagedFileIsMovedAsideAndTheGameStartsEmpty) {
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> damage;
+    bool needsNonRoot = false;  // root opens any file, so the damage would not show
   };
   const Case cases[] = {
       {"random bytes", [](const fs::path& p) { std::ofstream(p) << std::string(5000, '\x5a'); }},
@@ -102,8 +104,16 @@ TEST_F(Store, ADamagedFileIsMovedAsideAndTheGameStartsEmpty) {
          sqlite3_exec(db, "CREATE TABLE prefs (a, b, c)", nullptr, nullptr, nullptr);
          sqlite3_close(db);
        }},
+      {"no permission to read it", [](const fs::path& p) {
+         { auto s = SqliteStore::Open(p); s->SetInt("clearStage", 9); s->Flush(); }
+         chmod(p.c_str(), 0);
+       }, true},
   };
   for (const Case& c : cases) {
+    if (c.needsNonRoot && geteuid() == 0) {
+      std::cout << "skipping \"" << c.name << "\": root may read any file\n";
+      continue;
+    }
     SetUp();
     c.damage(path);
     log.Clear();
@@ -128,6 +138,33 @@ TEST_F(Store, ALeftoverWalFileIsReplayedNotLost) {
   }
   auto s = SqliteStore::Open(dir / "copy.db");
   EXPECT_EQ(s->GetInt("clearStage", 1), 40);
+}
+
+// A WAL that does not belong to the store (a crash mid-write of its header, or a copy
+// from elsewhere) must cost nothing: SQLite ignores it and the saved progress stays.
+TEST_F(Store, AStrayWalFileIsIgnoredAndNothingIsLost) {
+  struct Case {
+    const char* name;
+    std::string wal;
+  };
+  const Case cases[] = {
+      {"random bytes", std::string(8000, '\xa5')},
+      {"a header only", std::string("\x37\x7f\x06\x82\x00\x2d\xe2\x18", 8)},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    {
+      auto s = SqliteStore::Open(path);
+      s->SetInt("clearStage", 21);
+      ASSERT_TRUE(s->Flush()) << c.name;
+    }
+    std::ofstream(path.string() + "-wal", std::ios::binary) << c.wal;
+    log.Clear();
+    EXPECT_EQ(SqliteStore::Open(path)->GetInt("clearStage", 1), 21) << c.name;
+    EXPECT_TRUE(Aside().empty()) << c.name;
+    EXPECT_TRUE(log.lines().empty()) << c.name;
+  }
 }
 
 TEST_F(Store, AnUnusablePlaceLeavesTheGameRunningFromMemory) {
