@@ -1,13 +1,25 @@
-// Each of the first stages is cleared by its recorded solution.
+// Every stage file is cleared by its recorded solution: a stage without one fails here.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "gameplay/StageStart.h"
 #include "gameplay/replay_run.h"
 
 namespace test {
 namespace {
+
+// The stages whose files are present, in order; the list is read when the test program
+// starts, so a new stage file is covered without touching this test.
+std::vector<int> StagesWithFiles() {
+  std::vector<int> stages;
+  for (int n = 1; n <= stage_start::kLastStage; ++n)
+    if (std::filesystem::exists(std::string(TWINORBS_ASSET_DIR) + "/stages/1-" + std::to_string(n) + ".json"))
+      stages.push_back(n);
+  return stages;
+}
 
 class StageSolution : public ::testing::TestWithParam<int> {};
 
@@ -15,7 +27,7 @@ TEST_P(StageSolution, ClearsTheStage) {
   const int stage = GetParam();
   std::string path = std::string(TWINORBS_ASSET_DIR) + "/solutions/1-" + std::to_string(stage) + ".replay";
   std::ifstream in(path);
-  ASSERT_TRUE(in) << path;
+  ASSERT_TRUE(in) << "stage 1-" << stage << " has no solution " << path;
   std::stringstream text;
   text << in.rdbuf();
   std::vector<app::ReplayEvent> events;
@@ -31,7 +43,8 @@ TEST_P(StageSolution, ClearsTheStage) {
   EXPECT_EQ(run.savedClearStage, stage);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, StageSolution, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(Stages, StageSolution, ::testing::ValuesIn(StagesWithFiles()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Stage1_" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace test

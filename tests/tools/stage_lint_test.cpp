@@ -1,0 +1,139 @@
+// The stage checks: every stage file of the game passes them, and each kind of hand-made
+// mistake in a stage file is reported.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "gameplay/StageStart.h"
+#include "stagetool/stage_lint.h"
+#include "stagetool/stage_names.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> StageFiles() {
+  std::vector<std::string> files;
+  for (int n = 1; n <= stage_start::kLastStage; ++n) {
+    std::string path = stagetool::StagePath(TWINORBS_ASSET_DIR, n);
+    if (std::filesystem::exists(path)) files.push_back(path);
+  }
+  return files;
+}
+
+class EveryStageFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryStageFile, PassesTheChecks) {
+  std::vector<std::string> problems = stagetool::StageFileProblems(GetParam());
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  EXPECT_TRUE(problems.empty()) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, EveryStageFile, ::testing::ValuesIn(StageFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = std::filesystem::path(info.param).stem().string();
+                           return "Stage" + name.replace(name.find('-'), 1, "_");
+                         });
+
+// A known good stage, to break one thing at a time.
+json GoodStage() {
+  std::ifstream in(stagetool::StagePath(TWINORBS_ASSET_DIR, 3));
+  return json::parse(in);
+}
+
+json& Named(json& list, const std::string& name) {
+  for (json& o : list)
+    if (o["name"] == name) return o;
+  throw std::runtime_error("stage 1-3 has no " + name);
+}
+
+json& ComponentOf(json& object, const std::string& type) {
+  for (json& c : object["components"])
+    if (c["type"] == type) return c;
+  throw std::runtime_error("no " + type);
+}
+
+struct Mistake {
+  std::string label;
+  std::function<void(json&)> make;
+  std::string expected;  // part of the problem line
+};
+
+void PrintTo(const Mistake& m, std::ostream* os) { *os << m.label; }
+
+class StageMistake : public ::testing::TestWithParam<Mistake> {};
+
+TEST_P(StageMistake, IsReported) {
+  json stage = GoodStage();
+  GetParam().make(stage);
+  std::string path = (std::filesystem::temp_directory_path() / "1-42.json").string();
+  std::ofstream(path) << stage.dump();
+  std::vector<std::string> problems = stagetool::StageFileProblems(path);
+  ASSERT_FALSE(problems.empty());
+  std::string all;
+  for (const std::string& p : problems) {
+    EXPECT_EQ(p.rfind(path + ": ", 0), 0u) << p;
+    all += p + "\n";
+  }
+  EXPECT_NE(all.find(GetParam().expected), std::string::npos) << all;
+}
+
+const Mistake kMistakes[] = {
+    {"OneBall",
+     [](json& s) {
+       auto& objects = s["objects"];
+       objects.erase(std::find_if(objects.begin(), objects.end(), [](const json& o) { return o["name"] == "Ball B"; }));
+     },
+     "needs exactly two balls, has 1"},
+    {"StillSpeedZone",
+     [](json& s) {
+       json zone = Named(Named(s["objects"], "Pieces")["children"], "Wall");
+       zone["name"] = "Zone";
+       ComponentOf(zone, "Landmark") = {{"type", "Landmark"}, {"mTYPE", 1}, {"addVelocity", 0}};
+       Named(s["objects"], "Pieces")["children"].push_back(zone);
+     },
+     "velocity zone 'Zone' has addVelocity 0"},
+    {"PieceOutsideThePlayArea",
+     [](json& s) { Named(Named(s["objects"], "Pieces")["children"], "Bouncer")["position"] = {0, 21, 0}; },
+     "piece 'Bouncer' is 21 units from the origin, outside the play area"},
+    {"BallOffScreen", [](json& s) { Named(s["objects"], "Ball A")["position"] = {-8, 12, 0}; },
+     "ball 'Ball A' at (-8, 12, 0) is not on screen"},
+    {"CameraMoved", [](json& s) { Named(s["objects"], "Main Camera")["position"] = {0, 0, -30}; },
+     "\"Main Camera\" is at (0, 0, -30), not (0, 0, -20)"},
+    {"NoStrength", [](json& s) { ComponentOf(Named(s["objects"], "Ball B"), "PlayerFire")["maxPow"] = 0; },
+     "ball 'Ball B' has maxPow 0"},
+    {"FieldOfTheWrongKind",
+     [](json& s) { ComponentOf(Named(s["objects"], "Ball B"), "PlayerFire")["maxPow"] = "strong"; }, "maxPow"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mistakes, StageMistake, ::testing::ValuesIn(kMistakes),
+                         [](const ::testing::TestParamInfo<Mistake>& info) { return info.param.label; });
+
+TEST(StageFile, ThatIsNotJsonOrMissingIsReported) {
+  std::string path = (std::filesystem::temp_directory_path() / "1-43.json").string();
+  std::ofstream(path) << "{ \"objects\": [";
+  std::vector<std::string> broken = stagetool::StageFileProblems(path);
+  ASSERT_EQ(broken.size(), 1u);
+  EXPECT_NE(broken[0].find("not valid JSON"), std::string::npos) << broken[0];
+
+  std::vector<std::string> missing = stagetool::StageFileProblems("/nonexistent/1-1.json");
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0], "/nonexistent/1-1.json: cannot be read");
+}
+
+struct NameCase {
+  std::string text;
+  std::optional<int> stage;
+};
+
+TEST(StageName, ParsesOnlyTheGamesStages) {
+  const NameCase cases[] = {{"1-1", 1}, {"1-100", 100}, {"1-42", 42}, {"1-0", {}}, {"1-101", {}},
+                            {"1-07", {}}, {"2-3", {}},  {"1-", {}},    {"1-3x", {}}, {"13", {}}};
+  for (const NameCase& c : cases) EXPECT_EQ(stagetool::ParseStageName(c.text), c.stage) << c.text;
+}
+
+}  // namespace

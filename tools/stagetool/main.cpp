@@ -1,0 +1,151 @@
+// stagetool: checks, solves, photographs and reports on the stage files.
+//
+//   stagetool check FILES...        one line per problem; exit status 1 if any
+//   stagetool solve 1-N             search launches until one clears; writes the replay
+//   stagetool shot 1-N out.png      the stage as the player sees it
+//   stagetool report [--plot FILE]  a table of every stage
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "report.h"
+#include "shot.h"
+#include "solver.h"
+#include "stage_lint.h"
+#include "stage_names.h"
+
+namespace {
+
+using namespace stagetool;
+
+int DefaultWorkers() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+void ShowProgress(const SearchProgress& p, long total) {
+  static const bool terminal = isatty(fileno(stderr));
+  static double lastLine = -10;
+  if (terminal) {
+    constexpr int kWidth = 30;
+    int filled = total ? static_cast<int>(kWidth * p.attempts / total) : 0;
+    std::fprintf(stderr, "\r[%s%s] %ld/%ld attempts, %.0f launches/s", std::string(filled, '#').c_str(),
+                 std::string(kWidth - filled, ' ').c_str(), p.attempts, total, p.PerSecond());
+    std::fflush(stderr);
+  } else if (p.seconds - lastLine >= 5) {
+    std::fprintf(stderr, "%ld/%ld attempts, %.0f launches/s\n", p.attempts, total, p.PerSecond());
+    lastLine = p.seconds;
+  }
+}
+
+int Check(const std::vector<std::string>& files) {
+  int bad = 0;
+  for (const std::string& file : files)
+    for (const std::string& problem : StageFileProblems(file)) {
+      std::cout << problem << "\n";
+      ++bad;
+    }
+  return bad ? 1 : 0;
+}
+
+int Solve(int stage, const std::string& assetDir, long attempts, int workers, std::uint64_t seed) {
+  std::string error;
+  auto balls = FindBalls(stage, assetDir, error);
+  if (!balls) {
+    std::cerr << "solve " << StageName(stage) << ": " << error << "\n";
+    return 1;
+  }
+  SearchOptions o;
+  o.stage = stage;
+  o.assetDir = assetDir;
+  o.balls = *balls;
+  o.seed = seed;
+  o.attempts = attempts;
+  o.workers = workers;
+  o.stopAtFirstClear = true;
+  o.onProgress = [attempts](const SearchProgress& p) { ShowProgress(p, attempts); };
+  SearchResult result;
+  if (!Search(o, result, error)) {
+    std::cerr << "solve " << StageName(stage) << ": " << error << "\n";
+    return 1;
+  }
+  std::fprintf(stderr, "\n%ld launches simulated in %.1f s on %d workers: %.0f launches per second\n",
+               result.totals.attempts, result.totals.seconds, workers, result.totals.PerSecond());
+  if (!result.firstClear) {
+    std::cerr << "solve " << StageName(stage) << ": no clearing launch in " << result.totals.attempts
+              << " attempts\n";
+    return 1;
+  }
+  std::vector<Launch> plan = RandomPlan(seed, *result.firstClear);
+  // The written replay is played once more, as the test will play it.
+  if (!PlanClears(stage, assetDir, *balls, plan)) {
+    std::cerr << "solve " << StageName(stage) << ": plan " << *result.firstClear << " did not clear again\n";
+    return 1;
+  }
+  std::string path = SolutionPath(assetDir, stage);
+  std::ofstream out(path);
+  out << ReplayText(stage, plan, *balls);
+  if (!out) {
+    std::cerr << "solve: cannot write " << path << "\n";
+    return 1;
+  }
+  std::cout << path << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"stagetool: checks, solves, photographs and reports on Twin Orbs stages"};
+  cli.require_subcommand(1);
+  cli.fallthrough();
+  std::string assetDir = TWINORBS_ASSET_DIR;
+  cli.add_option("--assets", assetDir, "the asset folder");
+  int workers = DefaultWorkers();
+  cli.add_option("-j,--workers", workers, "worker processes")->check(CLI::Range(1, 256));
+
+  std::vector<std::string> files;
+  CLI::App* check = cli.add_subcommand("check", "validate stage files");
+  check->add_option("files", files, "stage files")->required();
+
+  std::string stageName;
+  long attempts = 200000;
+  std::uint64_t seed = 1;
+  CLI::App* solve = cli.add_subcommand("solve", "search a clearing replay for a stage");
+  solve->add_option("stage", stageName, "the stage, 1-N")->required();
+  solve->add_option("--attempts", attempts, "give up after this many launch plans")->check(CLI::PositiveNumber);
+  solve->add_option("--seed", seed, "the search's seed");
+
+  std::string outPng;
+  CLI::App* shot = cli.add_subcommand("shot", "an offscreen screenshot of a stage");
+  shot->add_option("stage", stageName, "the stage, 1-N")->required();
+  shot->add_option("out", outPng, "the PNG to write")->required();
+
+  std::string plot;
+  long samples = 200;
+  CLI::App* report = cli.add_subcommand("report", "a table of every stage");
+  report->add_option("--plot", plot, "also draw the difficulty of every stage into this PNG");
+  report->add_option("--samples", samples, "random plans per stage for the difficulty")->check(CLI::PositiveNumber);
+
+  CLI11_PARSE(cli, argc, argv);
+
+  std::optional<int> stage;
+  if (*solve || *shot) {
+    stage = ParseStageName(stageName);
+    if (!stage) {
+      std::cerr << "'" << stageName << "' is not a stage; stages are 1-1 to 1-100\n";
+      return 2;
+    }
+  }
+  if (*check) return Check(files);
+  if (*solve) return Solve(*stage, assetDir, attempts, workers, seed);
+  if (*shot) return TakeShot(*stage, assetDir, outPng);
+  std::vector<StageRow> rows = BuildReport({assetDir, samples, workers});
+  std::cout << FormatReport(rows);
+  if (!plot.empty() && !PlotDifficulty(rows, plot)) return 1;
+  for (const StageRow& r : rows)
+    if (!r.replayClears) return 1;
+  return 0;
+}

@@ -1,0 +1,155 @@
+#include "report.h"
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "attempt.h"
+#include "gameplay/StageStart.h"
+#include "solver.h"
+#include "stage_names.h"
+
+namespace stagetool {
+
+namespace {
+
+// In the order of the piece kinds' numbers.
+const char* const kKindNames[] = {"plain", "speed", "one-way", "bouncer", "sticky",
+                                  "deadly", "size", "wind", "game-over"};
+
+// The seed of the difficulty estimate: the same for every stage and every run, so two
+// reports compare.
+constexpr std::uint64_t kSampleSeed = 7;
+
+bool ReadText(const std::string& path, std::string& out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
+  std::set<int> kinds;
+  bool moving = false, rotating = false;
+  std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& o) {
+    if (o.contains("components"))
+      for (const auto& c : o["components"]) {
+        std::string type = c.value("type", "");
+        if (type == "Landmark") kinds.insert(c.value("mTYPE", 0));
+        if (type == "PingPongMover") moving = true;
+        if (type == "SimpleRotator") rotating = true;
+      }
+    if (o.contains("children"))
+      for (const auto& child : o["children"]) visit(child);
+  };
+  if (scene.contains("objects"))
+    for (const auto& o : scene["objects"]) visit(o);
+  std::vector<std::string> out;
+  for (int k : kinds)
+    out.push_back(k >= 0 && k < static_cast<int>(std::size(kKindNames)) ? kKindNames[k] : "unknown");
+  if (moving) out.push_back("moving");
+  if (rotating) out.push_back("rotating");
+  return out;
+}
+
+}  // namespace
+
+std::vector<StageRow> BuildReport(const ReportOptions& options) {
+  std::vector<StageRow> rows;
+  for (int stage = 1; stage <= stage_start::kLastStage; ++stage) {
+    std::string text;
+    if (!ReadText(StagePath(options.assetDir, stage), text)) continue;
+    StageRow row;
+    row.stage = stage;
+    nlohmann::json scene = nlohmann::json::parse(text, nullptr, false);
+    if (!scene.is_discarded()) row.kinds = KindsUsed(scene);
+
+    std::string replay, error;
+    std::vector<app::ReplayEvent> events;
+    if (ReadText(SolutionPath(options.assetDir, stage), replay) && app::ParseReplay(replay, events, error) &&
+        !events.empty()) {
+      for (const app::ReplayEvent& e : events)
+        if (e.event.kind == engine::InputEvent::Kind::Touch && e.event.touch.phase == engine::TouchPhase::Began)
+          ++row.launches;
+      row.frames = static_cast<int>(events.back().frame);
+      int budget = FrameBudget(events);
+      row.replayClears =
+          PlayAttempt(stage, options.assetDir, std::move(events), budget).outcome == PlayUI::Outcome::Cleared;
+    }
+
+    if (auto balls = FindBalls(stage, options.assetDir, error)) {
+      SearchOptions search;
+      search.stage = stage;
+      search.assetDir = options.assetDir;
+      search.balls = *balls;
+      search.seed = kSampleSeed;
+      search.attempts = options.samples;
+      search.workers = options.workers;
+      SearchResult result;
+      if (Search(search, result, error)) {
+        row.samples = result.totals.attempts;
+        row.clears = result.totals.clears;
+      }
+    }
+    std::fprintf(stderr, "report: %s done\n", StageName(stage).c_str());
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string FormatReport(const std::vector<StageRow>& rows) {
+  std::ostringstream s;
+  s << "| stage | pieces | launches | frames | random clears | difficulty | replay |\n";
+  s << "|---|---|---|---|---|---|---|\n";
+  for (const StageRow& r : rows) {
+    std::string kinds;
+    for (const std::string& k : r.kinds) kinds += (kinds.empty() ? "" : ", ") + k;
+    s << "| " << StageName(r.stage) << " | " << kinds << " | " << r.launches << " | " << r.frames << " | "
+      << r.clears << "/" << r.samples << " | " << std::fixed << std::setprecision(3) << r.Difficulty() << " | "
+      << (r.replayClears ? "clears" : "FAILS") << " |\n";
+  }
+  return s.str();
+}
+
+bool PlotDifficulty(const std::vector<StageRow>& rows, const std::string& png) {
+  constexpr int kBar = 8, kGap = 2, kMargin = 20, kHeight = 300;
+  constexpr int kStages = stage_start::kLastStage;
+  const int width = kMargin * 2 + kStages * (kBar + kGap);
+  const int height = kHeight + kMargin * 2;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
+  auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;  // y up
+    rgba[i] = r;
+    rgba[i + 1] = g;
+    rgba[i + 2] = b;
+  };
+  // Group boundaries every ten stages, light grey; the base line dark.
+  for (int g = 0; g <= kStages; g += 10)
+    for (int y = kMargin; y < kMargin + kHeight; ++y) put(kMargin + g * (kBar + kGap) - 1, y, 200, 200, 200);
+  for (int x = kMargin; x < width - kMargin; ++x) put(x, kMargin - 1, 40, 40, 40);
+  for (const StageRow& r : rows) {
+    int bar = static_cast<int>(r.Difficulty() * kHeight);
+    int x0 = kMargin + (r.stage - 1) * (kBar + kGap);
+    for (int x = x0; x < x0 + kBar; ++x)
+      for (int y = kMargin; y < kMargin + bar; ++y)
+        r.replayClears ? put(x, y, 60, 110, 200) : put(x, y, 210, 50, 50);
+  }
+  if (!stbi_write_png(png.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    std::fprintf(stderr, "report: cannot write %s\n", png.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace stagetool
