@@ -7,6 +7,7 @@
 #include "shell/ShellComponents.h"
 #include "sound/SoundComponents.h"
 #include "ads/AdControll.h"
+#include "ads/vexa/GuideMain.h"
 #include "gameplay/GameplayComponents.h"
 #include "platform/physics.h"
 #include "services/ServiceComponents.h"
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
   RegisterSoundComponents();
   RegisterShellComponents();
   engine::RegisterComponent<AdControll>("AdControll");
+  engine::RegisterComponent<GuideMain>("GuideMain");
   engine::RegisterPhysicsComponents();
   RegisterGameplayComponents();
   RegisterServiceComponents();

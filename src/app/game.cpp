@@ -13,7 +13,12 @@
 #include "gameplay/StageStart.h"
 #include "platform/javabridge.h"
 #include "platform/physics.h"
+#include "ads/vexa/VexaDesktop.h"
+#include "platform/sim/ad_overlay.h"
+#include "platform/sim/admob_sim.h"
 #include "platform/sim/game_services_sim.h"
+#include "platform/sim/tapjoy_placement_sim.h"
+#include "platform/sim/videonet_sim.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "platform/webkit/webkit_host.h"
@@ -66,11 +71,16 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options) {
 }  // namespace
 
 void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueStore>& store,
-                    const std::filesystem::path& analyticsFile) {
+                    const std::filesystem::path& analyticsFile, const std::optional<sim::AdProfile>& ads) {
   e.AddSystem(std::make_shared<engine::PhysicsWorld>());
   sim::TapjoySim::Settings tapjoy;
   tapjoy.analyticsFile = analyticsFile;
   sim::TapjoySim::Install(e, tapjoy);
+  if (ads) {
+    sim::TapjoyPlacementSim::Install(e, *ads);
+    sim::AdMobSim::Install(e, *ads);
+    sim::VideoNetSim::Install(e, *ads);
+  }
   sim::GameServicesSim::Settings games;
   const auto ids = GameServices::AchievementTable();
   for (std::size_t i = 0; i < ids.size(); ++i)
@@ -110,7 +120,9 @@ int RunGame(const GameOptions& options) {
     java.enabled = false;
     engine::java::Configure(java);
   }
-  AddGameSystems(e, store, sim::AnalyticsFileBeside(storePath));
+  const sim::AdProfile ads = sim::AdProfile::Named(options.ads).value_or(sim::AdProfile{});
+  AddGameSystems(e, store, sim::AnalyticsFileBeside(storePath), ads);
+  if (!options.noJava && engine::java::Available()) ConnectVexaToDesktop(ads);
 
   if (!options.replay.empty()) {
     std::string text, error;
@@ -144,6 +156,8 @@ int RunGame(const GameOptions& options) {
   if (options.play) stage_start::StartStageOnceTitleIsUp(e, *options.play);
   for (long frame = 0; !e.quitRequested() && (!options.frames || frame < *options.frames); ++frame) {
     e.Frame(devices.NextFrameStep(e));
+    // Ads are drawn over the first scene and every later one.
+    if (frame == 0) sim::AdOverlay::Install();
     // A stage opened alone brings up the menus itself; one that did not load cannot.
     if (frame == 1 && options.stage && !e.GetScene("1-" + std::to_string(*options.stage)) && !e.GetScene("main")) {
       engine::Log("--stage " + std::to_string(*options.stage) + ": the stage did not load; opening the title");

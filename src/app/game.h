@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/options.h"
+#include "platform/sim/ad_profile.h"
 #include "platform/engine.h"
 
 namespace app {
@@ -16,10 +18,12 @@ namespace app {
 int RunGame(const GameOptions& options);
 
 // The systems every run of the game has, windowed, headless or in a test: physics and the
-// simulated outside services (analytics and the game-services platform, which keeps its
-// records in `store`). `analyticsFile` receives the analytics events; empty: none.
+// simulated outside services (analytics, the game-services platform, which keeps its
+// records in `store`, and the ad networks, behaving as `ads` says; without a profile there
+// are none, as tests of the ads install their own). `analyticsFile` receives the analytics
+// events; empty: none.
 void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueStore>& store,
-                    const std::filesystem::path& analyticsFile);
+                    const std::filesystem::path& analyticsFile, const std::optional<sim::AdProfile>& ads);
 
 // The dump written by --dump: every loaded scene with its objects' fields, and the store.
 std::string DumpState(const engine::Engine& e);

@@ -46,6 +46,9 @@ std::optional<int> ParseOptions(int argc, char** argv, GameOptions& out) {
   cli.add_flag("--no-java", out.noJava, "Run without the embedded Java VM (the ad SDK's Java side)");
   cli.add_flag("--no-webview", out.noWebview, "Skip the start page and go straight into the game");
   cli.add_option("--start-page", out.startPage, "Address of the start page, without its query");
+  cli.add_option("--ads", out.ads, "How the simulated ad networks behave")
+      ->check(CLI::IsMember({"always", "never", "flaky", "slow"}))
+      ->capture_default_str();
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

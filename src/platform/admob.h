@@ -62,7 +62,7 @@ class AdEvent {
   std::uint64_t lastToken_ = 0;
 };
 
-class Ad {
+class Ad : public std::enable_shared_from_this<Ad> {
  public:
   enum class Kind { Banner, Interstitial, RewardedVideo };
   virtual ~Ad() = default;
@@ -83,15 +83,17 @@ class Ad {
 
  protected:
   Ad(Kind kind, std::string adUnitId);
+  // Kept by the SDK; read from any thread.
+  std::atomic<bool> loaded_ = false;
 
  private:
   friend class sim::AdMobSim;
   Kind kind_;
   std::string adUnitId_;
   std::string text_;
-  // Kept by the SDK; read from any thread.
-  std::atomic<bool> loaded_ = false;
   std::atomic<bool> visible_ = false;
+
+ protected:
   std::atomic<bool> destroyed_ = false;
 };
 

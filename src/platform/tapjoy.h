@@ -70,7 +70,7 @@ class TapjoyEvent {
 };
 
 // A named ad slot. Made by the game; the SDK keeps it alive while it has work for it.
-class TJPlacement {
+class TJPlacement : public std::enable_shared_from_this<TJPlacement> {
  public:
   static std::shared_ptr<TJPlacement> Create(std::string name);
   const std::string& GetName() const { return name_; }

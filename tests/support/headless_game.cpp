@@ -5,6 +5,8 @@
 
 #include "app/components.h"
 #include "app/game.h"
+#include "ads/vexa/ClientDummy.h"
+#include "ads/vexa/VexaClient.h"
 #include "platform/draw2d.h"
 #include "platform/headless/headless_audio.h"
 #include "sound/synth/synth.h"
@@ -40,7 +42,10 @@ HeadlessGame::HeadlessGame(std::string assetDir)
   engine_->SetPrefs(store_);
   engine_->AddSystem(injector_);
   engine_->AddSystem(audio_);
-  app::AddGameSystems(*engine_, store_, {});
+  // No ad network, and the Vexa side is the dummy: a scenario runs the same whatever the
+  // embedded JVM's timing. Tests of the ads install their own.
+  app::AddGameSystems(*engine_, store_, {}, std::nullopt);
+  VexaClient::Use(std::make_shared<ClientDummy>());
   engine::SetUrlOpener([](std::string_view url) {
     engine::Log("test: would open " + std::string(url));
     return true;

@@ -24,3 +24,5 @@ Client* VexaClient::BuildClient() {
 Client* VexaClient::getClient() { return client.get(); }
 
 void VexaClient::Release() { client.reset(); }
+
+void VexaClient::Use(std::shared_ptr<Client> replacement) { client = std::move(replacement); }

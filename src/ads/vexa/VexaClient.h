@@ -16,6 +16,9 @@ class VexaClient {
   // Drops the client at the end of a run (and between tests); the next BuildClient makes a
   // new one. Reports still on their way to the old one are dropped.
   static void Release();
+  // Makes `replacement` the client of the run, in place of whatever BuildClient would make:
+  // for runs and tests that bring their own SDK side.
+  static void Use(std::shared_ptr<Client> replacement);
 
  private:
   static std::shared_ptr<Client> client;

@@ -31,6 +31,12 @@ struct AdProfile {
   static std::optional<AdProfile> Named(std::string_view name, std::uint32_t seed = 1);
 };
 
+// A full-screen ad that a simulated network has up, for the desktop overlay to draw.
+struct ScreenAd {
+  std::string network;  // "AdMob", "Tapjoy", "VideoNet", "Vexa"
+  float secondsLeft = 0;  // real time until it closes by itself
+};
+
 // The dice of one simulated network: draws happen in call order on the main thread, so the
 // same seed and the same calls give the same answers whatever the threads do.
 class AdDice {

@@ -121,6 +121,25 @@ void AdMobSim::Show(engine::admob::Ad& ad) {
     }
   }
   Schedule(ad, runs, What::Closed);
+  fullScreenEnds_ = clock_ + runs;
+}
+
+std::optional<ScreenAd> AdMobSim::screenAd() const {
+  std::lock_guard lock(mutex_);
+  if (fullScreen_.expired()) return std::nullopt;
+  return ScreenAd{"AdMob", static_cast<float>(std::max(0.0, fullScreenEnds_ - clock_))};
+}
+
+void AdMobSim::CloseEarly() {
+  std::lock_guard lock(mutex_);
+  auto ad = fullScreen_.lock();
+  if (!ad) return;
+  std::erase_if(pending_, [&](const Pending& p) {
+    return p.ad.lock() == ad && (p.what == What::Completed || p.what == What::Rewarded);
+  });
+  for (Pending& p : pending_)
+    if (p.ad.lock() == ad && p.what == What::Closed) p.due = clock_;
+  fullScreenEnds_ = clock_;
 }
 
 void AdMobSim::SetVisible(engine::admob::Ad& ad, bool visible) {

@@ -33,6 +33,9 @@ class AdMobSim final : public engine::System {
   void WaitIdle();
   // True while a full-screen ad of this SDK is up.
   bool fullScreenUp() const;
+  std::optional<ScreenAd> screenAd() const;
+  // The viewer closes the full-screen ad now: a video that had not run out pays nothing.
+  void CloseEarly();
   // The banner that is on screen: loaded, shown and not destroyed.
   std::shared_ptr<engine::admob::BannerView> visibleBanner() const;
   // Every ad object made in this run, oldest first.
@@ -70,6 +73,7 @@ class AdMobSim final : public engine::System {
   std::vector<Pending> pending_;
   std::vector<std::weak_ptr<engine::admob::Ad>> ads_;
   std::weak_ptr<engine::admob::Ad> fullScreen_;
+  double fullScreenEnds_ = 0;
   std::optional<EventThread> thread_;
 };
 

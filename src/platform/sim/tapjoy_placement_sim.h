@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/engine.h"
@@ -24,6 +25,9 @@ class TapjoyPlacementSim final : public engine::System {
 
   // The placement whose content is on screen, or nullptr.
   engine::TJPlacement* showing() const { return showing_.get(); }
+  std::optional<ScreenAd> screenAd() const;
+  // The viewer dismisses the content now.
+  void CloseEarly();
 
   // For engine::TJPlacement.
   void RequestContent(engine::TJPlacement& placement);
@@ -47,8 +51,6 @@ class TapjoyPlacementSim final : public engine::System {
   double clock_ = 0;
   std::vector<Pending> pending_;
   std::shared_ptr<engine::TJPlacement> showing_;
-  // Placements made while this simulation runs, so that a request can keep its own alive.
-  friend class engine::TJPlacement;
 };
 
 }  // namespace sim

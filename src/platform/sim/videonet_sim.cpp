@@ -1,5 +1,7 @@
 #include "platform/sim/videonet_sim.h"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
@@ -9,7 +11,6 @@ constexpr const char* kPlacements[] = {"video", "rewardedVideo"};
 
 std::shared_ptr<VideoNetSim> VideoNetSim::Install(engine::Engine& engine, AdProfile profile) {
   std::shared_ptr<VideoNetSim> sim(new VideoNetSim(std::move(profile)));
-  if (gCurrent) sim->listener_ = gCurrent->listener_;
   engine.AddSystem(sim);
   gCurrent = sim.get();
   return sim;
@@ -51,6 +52,17 @@ void VideoNetSim::Show(std::string_view placementId) {
   showResult_ = skipped ? engine::videonet::ShowResult::Skipped : engine::videonet::ShowResult::Finished;
   showEndsAt_ = clock_ + (skipped ? profile_.adSeconds / 2 : profile_.adSeconds);
   if (listener_) listener_->OnVideoNetStart(showing_);
+}
+
+std::optional<ScreenAd> VideoNetSim::screenAd() const {
+  if (showing_.empty()) return std::nullopt;
+  return ScreenAd{"VideoNet", static_cast<float>(std::max(0.0, showEndsAt_ - clock_))};
+}
+
+void VideoNetSim::CloseEarly() {
+  if (showing_.empty()) return;
+  showResult_ = engine::videonet::ShowResult::Skipped;
+  showEndsAt_ = clock_;
 }
 
 void VideoNetSim::Input(engine::Engine& engine) {

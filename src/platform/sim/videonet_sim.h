@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ class VideoNetSim final : public engine::System {
   bool initialized() const { return initialized_; }
   const std::string& gameId() const { return gameId_; }
   bool showing() const { return !showing_.empty(); }
+  std::optional<ScreenAd> screenAd() const;
+  // The viewer closes the ad now: it finishes Skipped.
+  void CloseEarly();
 
   // For engine::videonet.
   void SetListener(engine::videonet::Listener* listener) { listener_ = listener; }

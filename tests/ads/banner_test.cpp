@@ -1,0 +1,134 @@
+// The menu banner: the source preference that flips and is stored, the guards of
+// BannerLoad, and hiding.
+#include <gtest/gtest.h>
+
+#include "ad_fixture.h"
+#include "shell/UIMain.h"
+
+namespace {
+
+// One step of a banner story and what should hold after it.
+struct BannerStep {
+  enum Call { Load, Hide } call;
+  const char* source;  // after the call: "vexa", "admob" (requested) or "" (no new banner)
+  int stored;          // "bannerRandom" after the call
+};
+
+struct BannerCase {
+  const char* name;
+  std::optional<int> storedBefore;
+  bool vexaReady;
+  std::vector<BannerStep> steps;
+};
+
+void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
+
+class BannerStory : public ::testing::TestWithParam<BannerCase> {};
+
+TEST_P(BannerStory, AlternatesSourcesAcrossHides) {
+  const BannerCase& c = GetParam();
+  AdFixture f;
+  if (c.storedBefore) f.game.store().SetInt("bannerRandom", *c.storedBefore);
+  // The controller read the store when it was made: make a fresh one that reads it now.
+  engine::Destroy(f.ads().gameObject());
+  f.Frames();
+  f.vexa->SetReady(Product::BANNER, c.vexaReady);
+  f.ads();
+  f.Frames();
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    const BannerStep& step = c.steps[i];
+    SCOPED_TRACE("step " + std::to_string(i));
+    f.vexa->ClearCalls();
+    auto viewBefore = f.ads().bannerView();
+    if (step.call == BannerStep::Load)
+      f.ads().BannerLoad();
+    else
+      f.ads().BannerHide();
+    const std::string source = step.source;
+    EXPECT_EQ(f.vexa->Called("createAd 0"), source == "vexa");
+    EXPECT_EQ(f.ads().bannerView() != viewBefore, source == "admob");
+    EXPECT_EQ(f.game.store().GetInt("bannerRandom", -1), step.stored);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BannerStory,
+    ::testing::Values(
+        BannerCase{"FreshInstallVexaReady", std::nullopt, true,
+                   {{BannerStep::Load, "vexa", 1}, {BannerStep::Hide, "", 1}, {BannerStep::Load, "admob", 0},
+                    {BannerStep::Hide, "", 0}, {BannerStep::Load, "vexa", 1}}},
+        BannerCase{"FreshInstallVexaNotReady", std::nullopt, false,
+                   {{BannerStep::Load, "admob", 1}, {BannerStep::Hide, "", 1}, {BannerStep::Load, "admob", 0}}},
+        BannerCase{"StoredPreferenceCarriesOver", 1, true,
+                   {{BannerStep::Load, "admob", 0}, {BannerStep::Hide, "", 0}, {BannerStep::Load, "vexa", 1}}},
+        // A second load without a hide: after AdMob it stops before flipping; after Vexa it
+        // flips and stores, and stops at the Vexa banner.
+        BannerCase{"TwiceAfterAdMob", 1, true, {{BannerStep::Load, "admob", 0}, {BannerStep::Load, "", 0}}},
+        BannerCase{"TwiceAfterVexa", std::nullopt, true, {{BannerStep::Load, "vexa", 1}, {BannerStep::Load, "", 0}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Banner, HideTakesDownTheVexaBannerAndPreparesTheNext) {
+  AdFixture f;
+  f.vexa->SetReady(Product::BANNER, true);
+  f.ads().BannerLoad();
+  f.vexa->ClearCalls();
+  f.ads().BannerHide();
+  EXPECT_EQ(f.vexa->calls(), (std::vector<std::string>{"readyAd 0 5d0c6f3e-2a41-4b8e-9c1f-6a7d2e4b9f01", "removeBanner"}));
+  EXPECT_FALSE(f.ads().vexaBannerShowing());
+  EXPECT_EQ(f.Logged("AmobBannerHide"), 0);
+}
+
+struct LateLoadCase {
+  const char* name;
+  bool hiddenBeforeLoad;
+  bool visible;
+};
+
+void PrintTo(const LateLoadCase& c, std::ostream* os) { *os << c.name; }
+
+class AdMobBannerLoad : public ::testing::TestWithParam<LateLoadCase> {};
+
+TEST_P(AdMobBannerLoad, ShowsOnlyWhenStillWanted) {
+  const LateLoadCase& c = GetParam();
+  AdFixture f;
+  f.ads().BannerLoad();  // Vexa not ready: AdMob, at the bottom
+  auto view = f.ads().bannerView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->position(), engine::admob::AdPosition::Bottom);
+  if (c.hiddenBeforeLoad) f.ads().BannerHide();
+  f.LetAdsLoad();
+  EXPECT_TRUE(f.ads().amobBannerShowing());
+  EXPECT_EQ(f.admob->visibleBanner() == view, c.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdMobBannerLoad,
+                         ::testing::Values(LateLoadCase{"Wanted", false, true}, LateLoadCase{"HiddenFirst", true, false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Banner, TitlePlayTitleReplacesTheAdMobView) {
+  AdFixture f;
+  f.game.store().SetInt("bannerRandom", 1);
+  f.ads().BannerLoad();
+  f.LetAdsLoad();
+  auto first = f.ads().bannerView();
+  f.ads().BannerHide();
+  EXPECT_EQ(f.Logged("AmobBannerHide"), 1);
+  EXPECT_EQ(f.admob->visibleBanner(), nullptr);
+  f.ads().BannerLoad();
+  f.LetAdsLoad();
+  EXPECT_NE(f.ads().bannerView(), first);
+  EXPECT_EQ(f.admob->visibleBanner(), f.ads().bannerView());
+}
+
+TEST(Banner, LoadDuringPlayDoesNothingAtAll) {
+  AdFixture f(Networks{}, /*withMainScene=*/true);
+  UIMain::Instance()->mSTATE(UIMain::_PLAY);
+  f.Frames();
+  f.game.log().Clear();
+  const int stored = f.game.store().GetInt("bannerRandom", -1);
+  f.ads().BannerLoad();
+  EXPECT_EQ(f.Logged("BannerLoad"), 0);
+  EXPECT_EQ(f.game.store().GetInt("bannerRandom", -1), stored);
+}
+
+}  // namespace
