@@ -30,7 +30,7 @@ void Forward(std::string_view method, std::span<const java::Value> args, Report 
     return (std::holds_alternative<A>(args[I]) && ...);
   }(std::index_sequence_for<A...>{});
   if (!fits) {
-    engine::Log("VexaListener: " + std::string(method) + " came with arguments that are not " +
+    engine::Log("VexaListener: " + engine::EscapeForLog(method) + " came with arguments that are not " +
                 JavaSignature<A...>() + "; dropped");
     return;
   }
@@ -67,7 +67,7 @@ java::Value VexaListener::Invoke(std::string_view method, std::span<const java::
   } else if (method == "onClose") {
     Forward<I, S>(method, args, [&](I p, const S& id) { target->OnClose(p, id); });
   } else {
-    engine::Log("VexaListener: unknown report " + std::string(method) + "; dropped");
+    engine::Log("VexaListener: unknown report " + engine::EscapeForLog(method) + "; dropped");
   }
   return {};
 }
