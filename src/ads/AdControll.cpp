@@ -467,11 +467,7 @@ bool AdControll::IsRewardBasedVide() {
          engine::videonet::VideoNet::IsReady("rewardedVideo");
 }
 
-bool AdControll::InterstitialShowVexa() {
-  if (!client->IsReadyAd(Product::INTERSTITIAL)) return false;
-  client->CreateAd(Product::INTERSTITIAL);
-  return true;
-}
+bool AdControll::InterstitialShowVexa() { return ShowVexa(Product::INTERSTITIAL); }
 
 bool AdControll::InterstitialShowAdMob() {
   if (!b_InterstitialLoaded) return false;
@@ -485,18 +481,9 @@ bool AdControll::InterstitialShowTapJoy() {
   return true;
 }
 
-bool AdControll::InterstitialShowVideoNet() {
-  if (!engine::videonet::VideoNet::IsReady("video")) return false;
-  engine::videonet::VideoNet::Show("video");
-  b_SoundOff = true;
-  return true;
-}
+bool AdControll::InterstitialShowVideoNet() { return ShowVideoNet("video"); }
 
-bool AdControll::RewardBasedVideoShowVexa() {
-  if (!client->IsReadyAd(Product::VIDEO)) return false;
-  client->CreateAd(Product::VIDEO);
-  return true;
-}
+bool AdControll::RewardBasedVideoShowVexa() { return ShowVexa(Product::VIDEO); }
 
 bool AdControll::RewardBasedVideoShowAdmob() {
   if (!b_RewardBasedVideoLoaded) return false;
@@ -515,10 +502,18 @@ bool AdControll::RewardBasedVideoShowTapjoy() {
   return true;
 }
 
-bool AdControll::RewardBasedVideoShowVideoNet() {
-  if (!engine::videonet::VideoNet::IsReady("rewardedVideo")) return false;
-  engine::videonet::VideoNet::Show("rewardedVideo");
-  b_SoundOff = true;
+bool AdControll::RewardBasedVideoShowVideoNet() { return ShowVideoNet("rewardedVideo"); }
+
+bool AdControll::ShowVexa(Product product) {
+  if (!client->IsReadyAd(product)) return false;
+  client->CreateAd(product);
+  return true;
+}
+
+bool AdControll::ShowVideoNet(const char* placement) {
+  if (!engine::videonet::VideoNet::IsReady(placement)) return false;
+  engine::videonet::VideoNet::Show(placement);
+  b_SoundOff = true;  // VideoNet does not report its start, so the game goes quiet here
   return true;
 }
 

@@ -122,6 +122,9 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   bool RewardBasedVideoShowAdmob();
   bool RewardBasedVideoShowTapjoy();
   bool RewardBasedVideoShowVideoNet();
+  // The show routines of two sources, shared by both rotations.
+  bool ShowVexa(Product product);
+  bool ShowVideoNet(const char* placement);
   engine::Routine InterstitialPlacementLoad();
   engine::Routine RewardedVideoPlacementLoad();
   void HandleOnPurchaseRequest(engine::TJPlacement& placement, engine::TJActionRequest& request, std::string_view productId);
