@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "gameplay/StageStart.h"
@@ -70,8 +71,12 @@ class StageMistake : public ::testing::TestWithParam<Mistake> {};
 TEST_P(StageMistake, IsReported) {
   json stage = GoodStage();
   GetParam().make(stage);
-  std::string path = (std::filesystem::temp_directory_path() / "1-42.json").string();
-  std::ofstream(path) << stage.dump();
+  // A folder of its own: ctest runs the cases in parallel processes.
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("stage-lint-" + std::to_string(getpid()) + "-" + GetParam().label);
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "1-42.json").string();
+  std::ofstream(path) << stage.dump() << std::flush;
   std::vector<std::string> problems = stagetool::StageFileProblems(path);
   ASSERT_FALSE(problems.empty());
   std::string all;
@@ -80,6 +85,7 @@ TEST_P(StageMistake, IsReported) {
     all += p + "\n";
   }
   EXPECT_NE(all.find(GetParam().expected), std::string::npos) << all;
+  std::filesystem::remove_all(dir);
 }
 
 const Mistake kMistakes[] = {
