@@ -63,6 +63,13 @@ TEST(Overlay, TheBannerStripFollowsTheAdMobBanner) {
   f.ads().BannerLoad();
   f.LetAdsLoad();
   EXPECT_EQ(overlay.banner(), "AdMob banner");
+  // Where the player sees it: along the bottom edge, as wide as the screen.
+  auto* strip = overlay.transform().Find("Banner");
+  ASSERT_NE(strip, nullptr);
+  auto& rect = dynamic_cast<ui::RectTransform&>(*strip);
+  EXPECT_NEAR(rect.position().y, 0, 0.5f);
+  EXPECT_NEAR(rect.position().x, 960, 0.5f);
+  EXPECT_NEAR(rect.size().x, 1920, 0.5f);
   f.ads().BannerHide();
   f.Frames();
   EXPECT_EQ(overlay.banner(), "");

@@ -76,6 +76,7 @@ void AdOverlay::Build() {
   screenRect.SetAnchorMin({0, 0});
   screenRect.SetAnchorMax({1, 1});
   screenRect.SetSizeDelta({0, 0});
+  screenRect.SetAnchoredPosition({0, 0});
   // The shade takes every touch, so the game underneath cannot be played during the ad.
   screen.AddComponent<ui::Image>().SetColor({0.05f, 0.05f, 0.08f, 0.92f});
   title_ = &MakeText(screen.transform(), "Network", {0, 120}, 96);
@@ -102,8 +103,9 @@ void AdOverlay::Build() {
   stripRect.SetAnchorMax({1, 0});
   stripRect.SetPivot({0.5f, 0});
   stripRect.SetSizeDelta({0, 120});
+  stripRect.SetAnchoredPosition({0, 0});  // along the bottom edge
   strip.AddComponent<ui::Image>().SetColor({0.95f, 0.8f, 0.2f, 1});
-  bannerText_ = &MakeText(strip.transform(), "Text", {0, 60}, 48);
+  bannerText_ = &MakeText(strip.transform(), "Text", {0, 0}, 48);
   bannerText_->SetColor({0.1f, 0.1f, 0.1f, 1});
   bannerStrip_ = &strip;
   strip.SetActive(false);
