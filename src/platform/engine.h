@@ -4,8 +4,8 @@
 //
 // One frame, in this fixed order (Engine::Frame):
 //   1. input          systems read devices or a replay into the input state
-//   2. scene loads    scenes requested on earlier frames are built and woken
-//                     (Awake + OnEnable); unloads requested earlier are done by now
+//   2. scene loads    unloads still pending are done, then scenes requested on earlier
+//                     frames are built and woken (Awake + OnEnable)
 //   3. Start          behaviours that have not started yet and are active and enabled
 //   4. physics steps  while scaled time allows, in fixed steps of 0.02 s:
 //                     FixedUpdate of every behaviour, then each system's PhysicsStep

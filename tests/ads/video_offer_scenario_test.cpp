@@ -4,6 +4,10 @@
 
 #include "ad_fixture.h"
 #include "gameplay/InGameManager.h"
+#include "gameplay/PlayerFire.h"
+#include "gameplay/TrajectorySimulation.h"
+#include "platform/camera.h"
+#include "platform/render.h"
 #include "shell/PlayUI.h"
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
@@ -52,6 +56,39 @@ TEST(VideoOfferScenario, SixFailsThenAWatchedVideoGrantsBothRewardItems) {
   EXPECT_EQ(f.timeScale(), 1.0f);
   EXPECT_TRUE(main->b_videoItem);
   EXPECT_TRUE(main->b_PassItem);
+
+  // The balls of the stage loaded by the watch light their reward mark.
+  InGameManager* manager = InGameManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->mPlayerFire.size(), 2u);
+  for (auto& ball : manager->mPlayerFire) {
+    ASSERT_TRUE(ball);
+    ASSERT_TRUE(ball->g_itemEff);
+    EXPECT_TRUE(ball->g_itemEff->activeSelf());
+  }
+
+  // Aiming now draws the second line, twice as far as the normal one.
+  engine::Camera* camera = engine::Camera::FindByObjectName("Main Camera");
+  ASSERT_NE(camera, nullptr);
+  PlayerFire& ball = *manager->mPlayerFire[0];
+  engine::Vector3 at = camera->WorldToScreenPoint(ball.transform().position());
+  f.game.Touch(0, engine::TouchPhase::Began, {at.x, at.y});
+  f.Frames();
+  f.game.Touch(0, engine::TouchPhase::Moved, {at.x + 60, at.y + 20});  // a short pull: no piece in reach
+  f.Frames(3);
+  auto* aim = engine::FindObjectOfType<TrajectorySimulation>();
+  ASSERT_NE(aim, nullptr);
+  auto length = [](const engine::LineRenderer& line) {
+    float total = 0;
+    for (int i = 1; i < line.positionCount(); ++i) total += math::Distance(line.GetPosition(i - 1), line.GetPosition(i));
+    return total;
+  };
+  // Ball 0's lines sit in slot 0 of both arrays.
+  ASSERT_TRUE(aim->sightLineArr[0] && aim->videoSightLineArr[0]);
+  float normal = length(*aim->sightLineArr[0]);
+  float video = length(*aim->videoSightLineArr[0]);
+  ASSERT_GT(normal, 1.0f);
+  EXPECT_NEAR(video / normal, 2.0f, 0.05f) << normal << " and " << video;
 }
 
 }  // namespace

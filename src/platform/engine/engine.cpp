@@ -532,6 +532,9 @@ void Engine::Frame(float unscaledDt) {
   input_.BeginFrame();
   for (auto& s : systems_) s->Input(*this);
 
+  // Unloads asked for between frames go before any load, so a stage reloaded that way is
+  // never there twice.
+  FinishUnloads();
   FinishLoads();
   RunStarts();
 
