@@ -134,6 +134,16 @@ TEST_F(Scenes, ALoadAskedForDuringAFrameCompletesOnTheNextOne) {
   EXPECT_EQ(e.scenes().size(), 1u) << "never both at once";
 }
 
+TEST_F(Scenes, AReloadAskedForBetweenFramesIsNeverThereTwice) {
+  game.LoadScene("other");
+  e.UnloadScene("other");
+  e.LoadScene("other", LoadSceneMode::Additive);
+  game.Step();
+  ASSERT_NE(e.GetScene("other"), nullptr);
+  EXPECT_EQ(e.scenes().size(), 1u);
+  EXPECT_EQ(e.FindObjectsOfType<engine::Transform>().size(), 1u) << "one Other, the new one";
+}
+
 TEST_F(Scenes, AMissingSceneIsReported) {
   test::LogCapture log;
   game.LoadScene("nowhere");
