@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/StageStart.h"
-#include "gameplay/replay_run.h"
+#include "stagetool/attempt.h"
 
 namespace test {
 namespace {
@@ -34,9 +34,9 @@ TEST_P(StageSolution, ClearsTheStage) {
   std::string error;
   ASSERT_TRUE(app::ParseReplay(text.str(), events, error)) << path << ": " << error;
   ASSERT_FALSE(events.empty());
-  // Give the balls ten seconds after the last input to meet.
-  int lastFrame = static_cast<int>(events.back().frame);
-  ReplayOutcome run = PlayReplay(stage, std::move(events), lastFrame + 600);
+  // The balls get ten seconds after the last input to meet, as the stage tool gives them.
+  const int budget = stagetool::FrameBudget(events);
+  stagetool::AttemptResult run = stagetool::PlayAttempt(stage, TWINORBS_ASSET_DIR, std::move(events), budget);
   EXPECT_EQ(run.outcome, PlayUI::Outcome::Cleared) << "after " << run.frames << " frames";
   // A first run has only stage 1 unlocked: the clear saves stage N as the progress (the
   // advance two seconds later unlocks the next one).

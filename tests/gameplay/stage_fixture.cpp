@@ -106,14 +106,7 @@ json& StageBuilder::Piece(const std::string& name, Landmark::TYPE kind, Vector3 
   return Component(name, "Landmark");
 }
 
-void PreparePlay(engine::Engine& e) {
-  engine::RegisterPhysicsComponents();
-  RegisterGameplayComponents();
-  if (!e.GetSystem<engine::PhysicsWorld>()) e.AddSystem(std::make_shared<engine::PhysicsWorld>());
-}
-
 StageTest::StageTest() {
-  PreparePlay(game.engine());
   game.LoadScene("main");
   if (!UIMain::Instance()) throw std::runtime_error("the main scene has no controller");
 }

@@ -39,10 +39,6 @@ void PrintTo(const Row& row, std::ostream* os) {
 }
 }  // namespace
 
-// Registers the component types of play and gives the engine a physics world, unless the
-// headless game already brings one.
-void PreparePlay(engine::Engine& e);
-
 // A stage scene: the camera on the negative z axis, the stage manager with every effect
 // template, the aim lines, and whatever balls and pieces a test adds. Pieces go into a
 // holder object, as in the game's stages.

@@ -211,7 +211,6 @@ INSTANTIATE_TEST_SUITE_P(Manager, Mover,
 
 class StageAlone : public ::testing::Test {
  protected:
-  StageAlone() { PreparePlay(game.engine()); }
   HeadlessGame game;
 };
 
