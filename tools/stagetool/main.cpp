@@ -3,7 +3,7 @@
 //   stagetool check FILES...        one line per problem; exit status 1 if any
 //   stagetool solve 1-N             search launches until one clears; writes the replay
 //   stagetool shot 1-N out.png      the stage as the player sees it
-//   stagetool report [--plot FILE]  a table of every stage
+//   stagetool report [1-N...] [--plot FILE]  a table of the stages, by difficulty group
 #include <unistd.h>
 
 #include <cstdio>
@@ -124,10 +124,15 @@ int main(int argc, char** argv) {
   shot->add_option("out", outPng, "the PNG to write")->required();
 
   std::string plot;
-  long samples = 200;
-  CLI::App* report = cli.add_subcommand("report", "a table of every stage");
+  ReportOptions reportOptions;
+  std::vector<std::string> reportStages;
+  CLI::App* report = cli.add_subcommand("report", "a table of the stages (every stage when none is named)");
+  report->add_option("stages", reportStages, "stages, 1-N");
   report->add_option("--plot", plot, "also draw the difficulty of every stage into this PNG");
-  report->add_option("--samples", samples, "random plans per stage for the difficulty")->check(CLI::PositiveNumber);
+  report->add_option("--samples", reportOptions.samples, "random plans per stage and round")
+      ->check(CLI::PositiveNumber);
+  report->add_option("--min-clears", reportOptions.minClears, "draw more rounds until this many plans clear");
+  report->add_option("--max-samples", reportOptions.maxSamples, "but never more plans than this per stage");
 
   CLI11_PARSE(cli, argc, argv);
 
@@ -139,10 +144,20 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  for (const std::string& name : reportStages) {
+    std::optional<int> n = ParseStageName(name);
+    if (!n) {
+      std::cerr << "'" << name << "' is not a stage; stages are 1-1 to 1-100\n";
+      return 2;
+    }
+    reportOptions.stages.push_back(*n);
+  }
   if (*check) return Check(files);
   if (*solve) return Solve(*stage, assetDir, attempts, workers, seed);
   if (*shot) return TakeShot(*stage, assetDir, outPng);
-  std::vector<StageRow> rows = BuildReport({assetDir, samples, workers});
+  reportOptions.assetDir = assetDir;
+  reportOptions.workers = workers;
+  std::vector<StageRow> rows = BuildReport(reportOptions);
   std::cout << FormatReport(rows);
   if (!plot.empty() && !PlotDifficulty(rows, plot)) return 1;
   for (const StageRow& r : rows)

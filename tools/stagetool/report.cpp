@@ -67,7 +67,10 @@ std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
 
 std::vector<StageRow> BuildReport(const ReportOptions& options) {
   std::vector<StageRow> rows;
-  for (int stage = 1; stage <= stage_start::kLastStage; ++stage) {
+  std::vector<int> stages = options.stages;
+  if (stages.empty())
+    for (int stage = 1; stage <= stage_start::kLastStage; ++stage) stages.push_back(stage);
+  for (int stage : stages) {
     std::string text;
     if (!ReadText(StagePath(options.assetDir, stage), text)) continue;
     StageRow row;
@@ -94,15 +97,18 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
       search.assetDir = options.assetDir;
       search.balls = *balls;
       search.seed = kSampleSeed;
-      search.attempts = options.samples;
       search.workers = options.workers;
-      SearchResult result;
-      if (Search(search, result, error)) {
-        row.samples = result.totals.attempts;
-        row.clears = result.totals.clears;
+      while (row.samples < std::max(options.samples, 1L) || (row.clears < options.minClears && row.samples < options.maxSamples)) {
+        search.firstPlan = row.samples;
+        search.attempts = std::max(1L, options.samples);
+        SearchResult result;
+        if (!Search(search, result, error)) break;
+        row.samples += result.totals.attempts;
+        row.clears += result.totals.clears;
       }
     }
-    std::fprintf(stderr, "report: %s done\n", StageName(stage).c_str());
+    std::fprintf(stderr, "report: %s done (%ld of %ld random plans clear)\n", StageName(stage).c_str(), row.clears,
+                 row.samples);
     rows.push_back(std::move(row));
   }
   return rows;
@@ -112,12 +118,24 @@ std::string FormatReport(const std::vector<StageRow>& rows) {
   std::ostringstream s;
   s << "| stage | pieces | launches | frames | random clears | difficulty | replay |\n";
   s << "|---|---|---|---|---|---|---|\n";
+  double groupSum = 0;
+  int groupCount = 0;
+  auto groupLine = [&](int group) {
+    s << "| group " << group << " | | | | | **" << std::fixed << std::setprecision(2) << groupSum / groupCount
+      << "** (mean) | |\n";
+    groupSum = 0;
+    groupCount = 0;
+  };
   for (const StageRow& r : rows) {
     std::string kinds;
     for (const std::string& k : r.kinds) kinds += (kinds.empty() ? "" : ", ") + k;
     s << "| " << StageName(r.stage) << " | " << kinds << " | " << r.launches << " | " << r.frames << " | "
-      << r.clears << "/" << r.samples << " | " << std::fixed << std::setprecision(3) << r.Difficulty() << " | "
+      << r.clears << "/" << r.samples << " | " << std::fixed << std::setprecision(2) << r.Difficulty() << " | "
       << (r.replayClears ? "clears" : "FAILS") << " |\n";
+    groupSum += r.Difficulty();
+    ++groupCount;
+    bool lastOfGroup = &r == &rows.back() || (r.stage - 1) / 10 != ((&r + 1)->stage - 1) / 10;
+    if (lastOfGroup) groupLine((r.stage - 1) / 10 + 1);
   }
   return s.str();
 }
@@ -134,12 +152,14 @@ bool PlotDifficulty(const std::vector<StageRow>& rows, const std::string& png) {
     rgba[i + 1] = g;
     rgba[i + 2] = b;
   };
+  // Bars reach the top at one plan in 100,000.
+  constexpr double kTopDifficulty = 5;
   // Group boundaries every ten stages, light grey; the base line dark.
   for (int g = 0; g <= kStages; g += 10)
     for (int y = kMargin; y < kMargin + kHeight; ++y) put(kMargin + g * (kBar + kGap) - 1, y, 200, 200, 200);
   for (int x = kMargin; x < width - kMargin; ++x) put(x, kMargin - 1, 40, 40, 40);
   for (const StageRow& r : rows) {
-    int bar = static_cast<int>(r.Difficulty() * kHeight);
+    int bar = static_cast<int>(std::min(1.0, r.Difficulty() / kTopDifficulty) * kHeight);
     int x0 = kMargin + (r.stage - 1) * (kBar + kGap);
     for (int x = x0; x < x0 + kBar; ++x)
       for (int y = kMargin; y < kMargin + bar; ++y)

@@ -18,21 +18,28 @@ struct StageRow {
   long samples = 0;
   long clears = 0;                 // random plans of the samples that clear
   bool replayClears = false;
-  // 0 when every random plan clears, 1 when none does; on a log scale, since the share of
-  // clearing plans falls by factors from stage to stage rather than by steps.
+  // About log10 of "one random plan in N clears": 0 when every plan clears, 1 for one in
+  // ten, 3 for one in a thousand. A log scale, since the share of clearing plans falls by
+  // factors from stage to stage rather than by steps; a stage no sample cleared reads as
+  // one more than the samples, a floor rather than an estimate.
   double Difficulty() const {
-    if (samples == 0) return 1.0;
-    return std::log10((samples + 1.0) / (clears + 1.0)) / std::log10(samples + 1.0);
+    if (samples == 0) return 0;
+    return std::log10((samples + 1.0) / (clears + 1.0));
   }
 };
 
 struct ReportOptions {
   std::string assetDir;
-  long samples = 200;
+  std::vector<int> stages;  // empty: every stage file present
+  // Random plans are drawn in rounds of `samples` until `minClears` of them cleared or
+  // `maxSamples` were tried, so an easy stage is measured quickly and a hard one closely.
+  long samples = 2000;
+  long minClears = 10;
+  long maxSamples = 2000;
   int workers = 1;
 };
 
-// Every stage file present, in stage order.
+// The stages asked for (every stage file present when none is), in stage order.
 std::vector<StageRow> BuildReport(const ReportOptions& options);
 std::string FormatReport(const std::vector<StageRow>& rows);
 // A bar per stage 1..100, taller for harder; false (with a log line) when it cannot be written.

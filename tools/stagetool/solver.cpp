@@ -31,7 +31,7 @@ struct Worker {
 [[noreturn]] void RunWorker(const SearchOptions& o, int worker, int fd) {
   WaitingStage waiting(o.stage, o.assetDir);
   for (long i = worker; i < o.attempts; i += o.workers) {
-    auto index = static_cast<std::uint64_t>(i);
+    auto index = static_cast<std::uint64_t>(o.firstPlan + i);
     std::vector<app::ReplayEvent> events = DragsFor(RandomPlan(o.seed, index), o.balls);
     int budget = FrameBudget(events);
     std::optional<PlayUI::Outcome> outcome = waiting.PlayForked(events, budget);

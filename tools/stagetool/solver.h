@@ -31,6 +31,7 @@ struct SearchOptions {
   BallScreens balls;
   std::uint64_t seed = 1;
   long attempts = 0;  // plans to try, at most
+  long firstPlan = 0;  // the index of the first of them, so a search can go on where one ended
   int workers = 1;
   bool stopAtFirstClear = false;
   // Called now and then in the parent while the workers run.
@@ -42,7 +43,7 @@ struct SearchResult {
   std::optional<std::uint64_t> firstClear;  // the index of a clearing plan, if one was met
 };
 
-// Tries plans 0..attempts-1 of the seed. False (with a reason in `error`) when the workers
+// Tries plans firstPlan..firstPlan+attempts-1 of the seed. False (with a reason in `error`) when the workers
 // cannot be started.
 bool Search(const SearchOptions& options, SearchResult& result, std::string& error);
 
