@@ -200,6 +200,8 @@ class Component : public Object {
   Transform& transform() const;
   // The registered type name ("Transform", "UIMain", ...).
   const std::string& TypeName() const;
+  // The registry's entry for this component's type; nullptr for a type never registered.
+  const struct ComponentType* RegisteredType() const;
 
   // Describes the fields that scene files set, clones copy and dumps show.
   virtual void Describe(Fields&) {}
@@ -434,6 +436,9 @@ class GameObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Asked of every behaviour in every phase of every frame, so it stays inline.
+inline bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
+
 // ---------------------------------------------------------------------------------------
 // Scenes
 //
@@ -480,7 +485,21 @@ struct ComponentType {
   std::type_index type;
   std::function<std::unique_ptr<Component>()> make;
   int executionOrder;  // lower runs first
+  // Whether the type has an Update / FixedUpdate of its own: most of a scene (pictures,
+  // labels) has neither, and the frame calls only those that do.
+  bool updates = true;
+  bool fixedUpdates = true;
 };
+
+// A behaviour type declares its own Update when &T::Update is no longer Behaviour's.
+template <class T, class Method>
+constexpr bool DeclaresOwn(Method Behaviour::*) {
+  return false;
+}
+template <class T, class Method, class Owner>
+constexpr bool DeclaresOwn(Method Owner::*) {
+  return true;
+}
 
 // Every component type a scene file may name is registered once, at start-up, by the
 // module that owns it. Registration is idempotent.
@@ -489,7 +508,12 @@ class ComponentRegistry {
   static ComponentRegistry& Get();
   template <class T>
   void Register(std::string name, int executionOrder = 0) {
-    Add(ComponentType{std::move(name), typeid(T), [] { return std::make_unique<T>(); }, executionOrder});
+    ComponentType type{std::move(name), typeid(T), [] { return std::make_unique<T>(); }, executionOrder};
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+      type.updates = DeclaresOwn<T>(&T::Update);
+      type.fixedUpdates = DeclaresOwn<T>(&T::FixedUpdate);
+    }
+    Add(std::move(type));
   }
   const ComponentType* Find(std::string_view name) const;
   const ComponentType* Find(std::type_index type) const;
@@ -613,6 +637,9 @@ class Engine {
   double unscaledTime() const { return unscaledTime_; }
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  // A game nobody looks at (the stage tool's attempts) skips the systems' render phase;
+  // nothing the rules decide happens there.
+  void SetWatched(bool watched) { watched_ = watched; }
   std::uint64_t frameCount() const { return frameCount_; }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -654,6 +681,7 @@ class Engine {
   std::uint64_t frameCount_ = 0;
   int targetFrameRate_ = -1;
   bool inFixedStep_ = false;
+  bool watched_ = true;
   bool quitRequested_ = false;
 
   void ForEachActive(std::type_index type, const std::function<bool(Component*)>& visit,
@@ -676,7 +704,7 @@ class Engine {
   void CompactBehaviours();
   void RunStarts();
   template <class Fn>
-  void ForEachRunning(Fn fn);
+  void ForEachRunning(const std::vector<Behaviour*>& list, Fn fn);
   void RunDelayedCalls();
   void RunRoutines();
   void RunEndOfFrame();

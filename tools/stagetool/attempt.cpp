@@ -36,6 +36,7 @@ engine::InputEvent TouchEvent(engine::TouchPhase phase, engine::Vector2 at) {
 std::unique_ptr<test::HeadlessGame> StartGame(int stage, const std::string& assetDir,
                                               std::vector<app::ReplayEvent> events) {
   auto game = std::make_unique<test::HeadlessGame>(assetDir);
+  game->engine().SetWatched(false);
   game->engine().AddSystem(std::make_shared<app::ReplaySystem>(std::move(events)));
   stage_start::StartStageOnceTitleIsUp(game->engine(), stage);
   game->LoadScene("main");

@@ -1,10 +1,16 @@
 #include "shot.h"
 
-#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
 
-#include "app/game.h"
-#include "app/options.h"
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
 #include "attempt.h"
+
+extern char** environ;
 
 namespace stagetool {
 
@@ -14,19 +20,26 @@ constexpr long kShotFrame = 90;
 }  // namespace
 
 int TakeShot(int stage, const std::string& assetDir, const std::string& outPng) {
-  app::GameOptions options;
-  options.headless = true;
-  options.noJava = true;
-  options.noWebview = true;
-  options.assets = assetDir;
-  options.play = stage;
-  options.frames = kShotFrame;
-  options.width = kScreenWidth;
-  options.height = kScreenHeight;
-  options.screenshot = outPng;
-  int status = app::RunGame(options);
-  if (status == 0 && !std::filesystem::exists(outPng)) return 1;
-  return status;
+  // The game itself draws the picture, in a process of its own: the tool then links none
+  // of the window and drawing libraries, and its solver's workers fork cheaply.
+  const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
+  std::vector<std::string> args = {TWINORBS_GAME_BINARY, "--headless",        "--no-java",
+                                   "--no-webview",       "--assets",          assetDir,
+                                   "--play",             std::to_string(stage), "--frames",
+                                   std::to_string(kShotFrame), "--size",      size,
+                                   "--screenshot",       outPng};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (int err = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ); err != 0) {
+    std::fprintf(stderr, "shot: cannot start the game %s: %s\n", argv[0], std::strerror(err));
+    return 1;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 1;
+  if (WEXITSTATUS(status) == 0 && !std::filesystem::exists(outPng)) return 1;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace stagetool

@@ -51,8 +51,6 @@ void Behaviour::SetEnabled(bool on) {
   }
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
-
 std::uint64_t Behaviour::StartCoroutine(Routine routine) {
   if (!gameObject().activeInHierarchy() || DestroyRequested()) {
     Log("StartCoroutine: " + gameObject().name() + " is inactive; the routine does not run");

@@ -17,7 +17,7 @@ std::atomic<std::uint64_t> gNextId{1};
 constexpr float kMaxFrameStep = 1.0f / 3.0f;
 
 int OrderOf(const Component& c) {
-  const ComponentType* t = ComponentRegistry::Get().Find(typeid(c));
+  const ComponentType* t = c.RegisteredType();
   return t ? t->executionOrder : 0;
 }
 
@@ -109,6 +109,7 @@ GameObject& Engine::CreateObject(std::string name, Scene* scene) {
 void Engine::ComponentAdded(Component& c) {
   impl_->live[c.InstanceId()] = &c;
   auto& list = impl_->byType[typeid(c)];
+  if (list.empty()) ++impl_->typeListsFilled;
   list.push_back(&c);
   if (auto* b = dynamic_cast<Behaviour*>(&c)) impl_->newBehaviours.push_back(b);
 }
@@ -136,6 +137,7 @@ void Engine::Wake(GameObject& root) {
       auto* b = dynamic_cast<Behaviour*>(c);
       if (go->activeInHierarchy_ && !c->enabledCalled_ && (!b || b->enabled_)) {
         c->enabledCalled_ = true;
+        if (b) impl_->startsDue = true;
         c->OnEnable();
       }
     }
@@ -168,6 +170,7 @@ void Engine::EnableBehaviour(Behaviour& b) {
     b.Awake();
   }
   b.enabledCalled_ = true;
+  impl_->startsDue = true;
   b.OnEnable();
 }
 
@@ -248,7 +251,8 @@ void Engine::Forget(Component& c) {
   impl_->live.erase(c.InstanceId());
   if (auto it = impl_->byType.find(typeid(c)); it != impl_->byType.end()) std::erase(it->second, &c);
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-    std::replace(impl_->behaviours.begin(), impl_->behaviours.end(), b, static_cast<Behaviour*>(nullptr));
+    for (auto* list : {&impl_->unstarted, &impl_->updaters, &impl_->fixedUpdaters})
+      std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
     std::erase(impl_->newBehaviours, b);
     impl_->behavioursDirty = true;
   }
@@ -289,29 +293,38 @@ GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
 void Engine::ForEachActive(std::type_index type, const std::function<bool(Component*)>& visit,
                            const std::function<bool(Component*)>& isA) const {
   Impl::Compatible& compat = impl_->compatible[type];
-  if (compat.knownTypes != impl_->byType.size()) {
-    compat.types.clear();
+  if (compat.judgedAt != impl_->typeListsFilled) {
+    compat.lists.clear();
     for (auto& [t, list] : impl_->byType) {
-      if (t == type || (!list.empty() && isA(list.front()))) compat.types.push_back(t);
+      auto judged = compat.judged.find(t);
+      if (judged == compat.judged.end()) {
+        if (list.empty()) continue;
+        judged = compat.judged.emplace(t, t == type || isA(list.front())).first;
+      }
+      if (judged->second) compat.lists.push_back(&list);
     }
-    // A list that was empty cannot be judged yet: look again when it fills.
-    bool allJudged = std::all_of(impl_->byType.begin(), impl_->byType.end(),
-                                 [](auto& kv) { return !kv.second.empty(); });
-    compat.knownTypes = allJudged ? impl_->byType.size() : 0;
+    compat.judgedAt = impl_->typeListsFilled;
   }
   auto eligible = [](Component* c) {
     const GameObject& go = c->gameObject();
     return !c->DestroyRequested() && !go.DestroyRequested() && go.activeInHierarchy() && !go.building_;
   };
-  if (compat.types.size() == 1) {
-    auto it = impl_->byType.find(compat.types.front());
-    for (Component* c : it->second)
+  const std::vector<Component*>* only = nullptr;
+  int filled = 0;
+  for (const auto* list : compat.lists)
+    if (!list->empty()) {
+      only = list;
+      ++filled;
+    }
+  if (filled == 0) return;
+  if (filled == 1) {
+    for (Component* c : *only)
       if (eligible(c) && !visit(c)) return;
     return;
   }
   std::vector<Component*> all;
-  for (auto& t : compat.types)
-    for (Component* c : impl_->byType.at(t))
+  for (const auto* list : compat.lists)
+    for (Component* c : *list)
       if (eligible(c)) all.push_back(c);
   std::sort(all.begin(), all.end(), [](Component* a, Component* b) { return a->InstanceId() < b->InstanceId(); });
   for (Component* c : all)
@@ -434,35 +447,58 @@ void Engine::JoinNewBehaviours() {
   auto fresh = std::move(impl_->newBehaviours);
   impl_->newBehaviours.clear();
   CompactBehaviours();
-  for (Behaviour* b : fresh) impl_->behaviours.push_back(b);
-  std::stable_sort(impl_->behaviours.begin(), impl_->behaviours.end(), [](Behaviour* a, Behaviour* b) {
-    return RunsBefore(a, b, OrderOf(*a), OrderOf(*b));
+  // The list is in run order already: sort the few that join and merge them in.
+  auto runsBefore = [](Behaviour* a, Behaviour* b) { return RunsBefore(a, b, OrderOf(*a), OrderOf(*b)); };
+  std::sort(fresh.begin(), fresh.end(), runsBefore);
+  auto mergeInto = [&](std::vector<Behaviour*>& list, auto belongs) {
+    auto had = static_cast<std::ptrdiff_t>(list.size());
+    for (Behaviour* b : fresh)
+      if (belongs(*b)) list.push_back(b);
+    std::inplace_merge(list.begin(), list.begin() + had, list.end(), runsBefore);
+  };
+  std::erase(impl_->unstarted, nullptr);
+  mergeInto(impl_->unstarted, [](const Behaviour&) { return true; });
+  mergeInto(impl_->updaters, [](const Behaviour& b) {
+    const ComponentType* t = b.RegisteredType();
+    return !t || t->updates;
   });
+  mergeInto(impl_->fixedUpdaters, [](const Behaviour& b) {
+    const ComponentType* t = b.RegisteredType();
+    return !t || t->fixedUpdates;
+  });
+  impl_->startsDue = true;
 }
 
 void Engine::CompactBehaviours() {
   if (!impl_->behavioursDirty) return;
-  std::erase(impl_->behaviours, nullptr);
+  for (auto* list : {&impl_->updaters, &impl_->fixedUpdaters}) std::erase(*list, nullptr);
   impl_->behavioursDirty = false;
 }
 
 void Engine::RunStarts() {
   JoinNewBehaviours();
+  // Only a behaviour that joined or was enabled since the last look can start now.
+  if (!impl_->startsDue) return;
+  impl_->startsDue = false;
   // Index-based: a Start may create behaviours (they join next frame) or destroy some
   // (their slots turn null).
-  for (std::size_t i = 0; i < impl_->behaviours.size(); ++i) {
-    Behaviour* b = impl_->behaviours[i];
+  auto& waiting = impl_->unstarted;
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    Behaviour* b = waiting[i];
     if (b && !b->started_ && b->isActiveAndEnabled() && !b->DestroyRequested()) {
       b->started_ = true;
       b->Start();
     }
   }
+  std::erase_if(waiting, [](Behaviour* b) { return !b || b->started_; });
 }
 
 template <class Fn>
-void Engine::ForEachRunning(Fn fn) {
-  for (std::size_t i = 0; i < impl_->behaviours.size(); ++i) {
-    Behaviour* b = impl_->behaviours[i];
+void Engine::ForEachRunning(const std::vector<Behaviour*>& list, Fn fn) {
+  // Index-based, as in RunStarts: behaviours made now join next frame, destroyed ones
+  // leave null slots.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Behaviour* b = list[i];
     if (b && b->started_ && b->isActiveAndEnabled()) fn(*b);
   }
 }
@@ -542,16 +578,17 @@ void Engine::Frame(float unscaledDt) {
   while (fixedAccumulator_ >= fixedDeltaTime_ - 1e-6) {
     fixedAccumulator_ -= fixedDeltaTime_;
     inFixedStep_ = true;
-    ForEachRunning([](Behaviour& b) { b.FixedUpdate(); });
+    ForEachRunning(impl_->fixedUpdaters, [](Behaviour& b) { b.FixedUpdate(); });
     for (auto& s : systems_) s->PhysicsStep(*this, fixedDeltaTime_);
     inFixedStep_ = false;
   }
 
-  ForEachRunning([](Behaviour& b) { b.Update(); });
+  ForEachRunning(impl_->updaters, [](Behaviour& b) { b.Update(); });
   RunDelayedCalls();
   RunRoutines();
 
-  for (auto& s : systems_) s->Render(*this);
+  if (watched_)
+    for (auto& s : systems_) s->Render(*this);
   for (auto& s : systems_) s->EndFrame(*this);
   RunEndOfFrame();
 }

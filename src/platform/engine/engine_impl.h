@@ -15,15 +15,26 @@ struct Engine::Impl {
   std::unordered_map<std::uint64_t, Object*> live;
   // Components by their exact type, in creation order: FindObjectOfType walks these.
   std::unordered_map<std::type_index, std::vector<Component*>> byType;
-  // For a requested type, the exact types whose components are of it.
+  // Goes up whenever a type's list turns from empty to filled (a new type included):
+  // only then can an exact type need judging against a requested one.
+  std::uint64_t typeListsFilled = 0;
+  // For a requested type, the exact types whose components are of it. A type is judged
+  // on one of its components, so a type whose list is empty waits until it fills.
   struct Compatible {
-    std::size_t knownTypes = 0;
-    std::vector<std::type_index> types;
+    std::uint64_t judgedAt = ~std::uint64_t{0};
+    std::unordered_map<std::type_index, bool> judged;
+    std::vector<const std::vector<Component*>*> lists;  // of the compatible types
   };
   mutable std::unordered_map<std::type_index, Compatible> compatible;
 
-  // Behaviours in run order; null slots are compacted at the end of the frame.
-  std::vector<Behaviour*> behaviours;
+  // Behaviours in run order, in the lists the phases walk; a destroyed one leaves a null
+  // slot until behaviours next join. Those not started yet (most of a scene starts on its
+  // first frame; only the inactive ones wait here):
+  std::vector<Behaviour*> unstarted;
+  bool startsDue = false;  // one of them may have become ready to start
+  // Those with an Update / a FixedUpdate of their own.
+  std::vector<Behaviour*> updaters;
+  std::vector<Behaviour*> fixedUpdaters;
   std::vector<Behaviour*> newBehaviours;  // joined at the next Start phase
   bool behavioursDirty = false;
 

@@ -4,10 +4,15 @@
 
 namespace engine {
 
+const ComponentType* Component::RegisteredType() const {
+  if (!type_) type_ = ComponentRegistry::Get().Find(typeid(*this));
+  return type_;
+}
+
 const std::string& Component::TypeName() const {
   static const std::string unknown = "?";
-  if (!type_) type_ = ComponentRegistry::Get().Find(typeid(*this));
-  return type_ ? type_->name : unknown;
+  const ComponentType* type = RegisteredType();
+  return type ? type->name : unknown;
 }
 
 Scene* GameObject::scene() const {

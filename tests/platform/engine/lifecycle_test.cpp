@@ -144,6 +144,56 @@ TEST_F(Lifecycle, FindByTypeSeesActiveObjectsInCreationOrder) {
   EXPECT_EQ(e.Find("b"), nullptr);
 }
 
+TEST_F(Lifecycle, FindByTypeStillSeesATypeWhoseObjectsAllWentAndCameBack) {
+  struct Base : engine::Behaviour {};
+  struct Derived : Base {};
+  auto& first = e.CreateObject("first").AddComponent<Derived>();
+  EXPECT_EQ(e.FindObjectsOfType<Base>(), (std::vector<Base*>{&first}));
+  engine::Destroy(first.gameObject());
+  game.Step();
+  EXPECT_TRUE(e.FindObjectsOfType<Base>().empty());
+  // Asked while no Derived exists, then one comes back beside a plain Base.
+  auto& base = e.CreateObject("base").AddComponent<Base>();
+  EXPECT_EQ(e.FindObjectsOfType<Base>(), (std::vector<Base*>{&base}));
+  auto& again = e.CreateObject("again").AddComponent<Derived>();
+  EXPECT_EQ(e.FindObjectsOfType<Base>(), (std::vector<Base*>{&base, &again}));
+}
+
+TEST_F(Lifecycle, EachPhaseReachesTheTypesThatRunInIt) {
+  struct Phases : engine::Behaviour {
+    int updates = 0, fixedUpdates = 0;
+  };
+  struct Updating : Phases {
+    void Update() override { ++updates; }
+  };
+  struct InheritsUpdate : Updating {};
+  struct Stepping : Phases {
+    void FixedUpdate() override { ++fixedUpdates; }
+  };
+  struct Neither : Phases {};
+  engine::RegisterComponent<Updating>("Updating");
+  engine::RegisterComponent<InheritsUpdate>("InheritsUpdate");
+  engine::RegisterComponent<Stepping>("Stepping");
+  engine::RegisterComponent<Neither>("Neither");
+  struct Unregistered : Phases {
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++fixedUpdates; }
+  };
+  GameObject& go = e.CreateObject("phases");
+  std::vector<Phases*> all = {&go.AddComponent<Updating>(), &go.AddComponent<InheritsUpdate>(),
+                              &go.AddComponent<Stepping>(), &go.AddComponent<Neither>(),
+                              &go.AddComponent<Unregistered>()};
+  game.Step(60);  // one second: 60 frames, 50 fixed steps
+  struct Counts {
+    int updates, fixedUpdates;
+  };
+  const Counts expected[] = {{60, 0}, {60, 0}, {0, 50}, {0, 0}, {60, 50}};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_NEAR(all[i]->updates, expected[i].updates, 1) << all[i]->TypeName();
+    EXPECT_NEAR(all[i]->fixedUpdates, expected[i].fixedUpdates, 1) << all[i]->TypeName();
+  }
+}
+
 TEST_F(Lifecycle, FixedUpdateRunsFiftyTimesASecondAndReadsTheFixedStep) {
   struct StepCounter : engine::Behaviour {
     int steps = 0;
