@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attempt.h"
+#include "stage_names.h"
 
 extern char** environ;
 
@@ -20,6 +21,11 @@ constexpr long kShotFrame = 90;
 }  // namespace
 
 int TakeShot(int stage, const std::string& assetDir, const std::string& outPng) {
+  // Without its file the game would show the title in the stage's place.
+  if (const std::string file = StagePath(assetDir, stage); !std::filesystem::exists(file)) {
+    std::fprintf(stderr, "shot: there is no %s\n", file.c_str());
+    return 1;
+  }
   // The game itself draws the picture, in a process of its own: the tool then links none
   // of the window and drawing libraries, and its solver's workers fork cheaply.
   const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
