@@ -7,7 +7,8 @@
 // the look-ahead is measured against. Bullet's sweeps agree with ours to about a thousandth
 // of a unit, so among 40 pieces its line parts from ours after a few bounces; it is a
 // baseline of cost only. BM_StageStep is one frame of one physics step with
-// two balls flying among bouncers, walls, a one-way wall and zones.
+// two balls flying among bouncers, walls, a one-way wall and zones. BM_AimedStageFrame is
+// a whole frame of the headless game while both balls are aimed with the video item on.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
@@ -21,11 +22,14 @@
 #include "gameplay/GameplayComponents.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/PlayerFire.h"
+#include "gameplay/StageStart.h"
 #include "gameplay/StageSurroundings.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "shell/UIMain.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -50,8 +54,9 @@ std::string BallJson(const std::string& name, Vector3 at) {
 }
 
 // A closed room of four walls with 36 pieces inside: plain blocks, bouncers and one-way
-// walls at angles (which bend the line), and zones (which it ignores).
-std::string FortyPieceStage() {
+// walls at angles (which bend the line), and zones (which it ignores); `more` adds root
+// objects.
+std::string FortyPieceStage(const std::string& more = "") {
   std::string pieces;
   auto add = [&](const std::string& p) { pieces += (pieces.empty() ? "" : ",") + p; };
   add(PieceJson("Left", {-19, 0, 0}, {1, 22, 1}, 0, Landmark::_NONE));
@@ -71,8 +76,28 @@ std::string FortyPieceStage() {
     }
   }
   return "{\"objects\":[" + BallJson("Ball", {-16.5f, -9.3f, 0}) + "," + BallJson("Other", {16.5f, 9.3f, 0}) +
-         ",{\"name\":\"Pieces\",\"children\":[" + pieces + "]}]}";
+         ",{\"name\":\"Pieces\",\"children\":[" + pieces + "]}" + more + "]}";
 }
+
+// The stage manager, which shows an effect at every hit, and its effect templates, every
+// one a particle burst.
+std::string ManagerJson() {
+  return "{\"name\":\"Stage\",\"components\":[{\"type\":\"InGameManager\",\"g_eff_destroy\":\"@Effects/Destroy\","
+         "\"g_eff_fusion_result\":\"@Effects/Fusion\",\"g_eff_bump\":\"@Effects/Bump\","
+         "\"g_eff_block_broken_small\":[\"@Effects/B0\",\"@Effects/B1\",\"@Effects/B2\",\"@Effects/B3\"],"
+         "\"g_eff_block_die_bomb_broken\":\"@Effects/Die\",\"g_eff_block_Sizedown_broken\":\"@Effects/Down\","
+         "\"g_eff_block_SizeUp_broken\":\"@Effects/Up\"}]}";
+}
+std::string EffectsJson() {
+  std::string effects;
+  for (const char* name : {"Destroy", "Fusion", "Bump", "B0", "B1", "B2", "B3", "Die", "Down", "Up"}) {
+    effects += std::string(effects.empty() ? "" : ",") + "{\"name\":\"" + name +
+               "\",\"active\":false,\"components\":[{\"type\":\"ParticleBurst\"}]}";
+  }
+  return "{\"name\":\"Effects\",\"children\":[" + effects + "]}";
+}
+const char kCameraJson[] =
+    "{\"name\":\"Main Camera\",\"position\":[0,0,-20],\"components\":[{\"type\":\"Camera\"}]}";
 
 void RegisterTypes() {
   engine::SetLogToStderr(false);
@@ -166,18 +191,49 @@ class BulletSweepSurroundings final : public aim::Surroundings {
   std::vector<std::unique_ptr<btCollisionObject>> objects_;
 };
 
+// Passes every question on and counts it, for one line drawn outside the timed loop.
+class CountingSurroundings final : public aim::Surroundings {
+ public:
+  explicit CountingSurroundings(const aim::Surroundings& world) : world_(world) {}
+  std::optional<aim::Obstacle> Cast(Vector3 origin, float radius, Vector3 direction, float reach) const override {
+    ++casts;
+    return world_.Cast(origin, radius, direction, reach);
+  }
+  bool Clear(Vector3 center, float radius) const override {
+    ++overlaps;
+    return world_.Clear(center, radius);
+  }
+  mutable int casts = 0;
+  mutable int overlaps = 0;
+
+ private:
+  const aim::Surroundings& world_;
+};
+
 void RunLine(benchmark::State& state, const aim::Surroundings& world, const aim::Shot& shot, aim::Strategy strategy) {
   std::vector<Vector3> points;
   for (auto _ : state) {
     aim::Simulate(shot, world, points, strategy);
     benchmark::DoNotOptimize(points.data());
   }
+  CountingSurroundings counted(world);
+  aim::Simulate(shot, counted, points, strategy);
   state.counters["points"] = static_cast<double>(points.size());
+  state.counters["casts"] = counted.casts;
+  state.counters["overlaps"] = counted.overlaps;
 }
 
 void BM_AimPreview(benchmark::State& state) {
   StageWorld stage(FortyPieceStage());
-  RunLine(state, StageSurroundings(), FullLine(stage.e), aim::Strategy::LookAhead);
+  const aim::Shot shot = FullLine(stage.e);
+  std::vector<Vector3> fast, slow;
+  aim::Simulate(shot, StageSurroundings(), fast, aim::Strategy::LookAhead);
+  aim::Simulate(shot, StageSurroundings(), slow, aim::Strategy::StepByStep);
+  if (fast != slow) {
+    state.SkipWithError("looking ahead drew another line than casting every step");
+    return;
+  }
+  RunLine(state, StageSurroundings(), shot, aim::Strategy::LookAhead);
 }
 BENCHMARK(BM_AimPreview)->Unit(benchmark::kMicrosecond);
 
@@ -210,22 +266,9 @@ std::string TwoRoomStage() {
     add(PieceJson(s + "Slow", {cx, -4, 0}, {4, 3, 1}, 0, Landmark::_Velocity, ",\"addVelocity\":0.5"));
     add(PieceJson(s + "Wind", {cx + 3, -3, 0}, {3, 3, 1}, 0, Landmark::_Wind, ",\"windVelocity\":[0,0.2,0]"));
   }
-  // The manager shows an effect at every hit; every template is a particle burst.
-  std::string effects;
-  for (const char* name : {"Destroy", "Fusion", "Bump", "B0", "B1", "B2", "B3", "Die", "Down", "Up"}) {
-    effects += std::string(effects.empty() ? "" : ",") + "{\"name\":\"" + name +
-               "\",\"active\":false,\"components\":[{\"type\":\"ParticleBurst\"}]}";
-  }
-  std::string manager =
-      "{\"name\":\"Stage\",\"components\":[{\"type\":\"InGameManager\",\"g_eff_destroy\":\"@Effects/Destroy\","
-      "\"g_eff_fusion_result\":\"@Effects/Fusion\",\"g_eff_bump\":\"@Effects/Bump\","
-      "\"g_eff_block_broken_small\":[\"@Effects/B0\",\"@Effects/B1\",\"@Effects/B2\",\"@Effects/B3\"],"
-      "\"g_eff_block_die_bomb_broken\":\"@Effects/Die\",\"g_eff_block_Sizedown_broken\":\"@Effects/Down\","
-      "\"g_eff_block_SizeUp_broken\":\"@Effects/Up\"}]}";
-  std::string camera = "{\"name\":\"Main Camera\",\"position\":[0,0,-20],\"components\":[{\"type\":\"Camera\"}]}";
-  return "{\"objects\":[" + camera + "," + manager + "," + BallJson("Ball", {-9.5f, 5, 0}) + "," + BallJson("Other", {9.5f, 5, 0}) +
-         ",{\"name\":\"Pieces\",\"children\":[" + pieces + "]},{\"name\":\"Effects\",\"children\":[" + effects +
-         "]}]}";
+  return "{\"objects\":[" + std::string(kCameraJson) + "," + ManagerJson() + "," + BallJson("Ball", {-9.5f, 5, 0}) + "," +
+         BallJson("Other", {9.5f, 5, 0}) + ",{\"name\":\"Pieces\",\"children\":[" + pieces + "]}," + EffectsJson() +
+         "]}";
 }
 
 void BM_StageStep(benchmark::State& state) {
@@ -256,5 +299,62 @@ void BM_StageStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StageStep)->Unit(benchmark::kMicrosecond);
+
+// The forty-piece room as the game plays it: started from the title, its manager, both
+// balls aimed at full strength with the video item on, so every frame draws four full
+// lines, steps the physics and the contact rules and lays out the play screen's UI.
+std::string AimedStage() {
+  const std::string line = "{\"type\":\"LineRenderer\"}";
+  std::string lines;
+  for (const char* name : {"Sight 0", "Sight 1", "Video 0", "Video 1"})
+    lines += std::string(lines.empty() ? "" : ",") + "{\"name\":\"" + name + "\",\"components\":[" + line + "]}";
+  const std::string trajectory =
+      "{\"name\":\"Aim\",\"components\":[{\"type\":\"TrajectorySimulation\",\"lenLimitRate\":10,"
+      "\"sightLineArr\":[\"@Aim lines/Sight 0\",\"@Aim lines/Sight 1\"],"
+      "\"videoSightLineArr\":[\"@Aim lines/Video 0\",\"@Aim lines/Video 1\"]}]}";
+  return FortyPieceStage("," + std::string(kCameraJson) + "," + ManagerJson() + "," + EffectsJson() + "," + trajectory +
+                         ",{\"name\":\"Aim lines\",\"children\":[" + lines + "]}");
+}
+
+void BM_AimedStageFrame(benchmark::State& state) {
+  test::HeadlessGame game;
+  engine::Engine& e = game.engine();
+  game.LoadScene("main");
+  e.AddSceneSource(UIMain::StageSceneName(1), AimedStage());
+  if (!UIMain::Instance() || !stage_start::StartStage(1)) {
+    state.SkipWithError("the stage did not start");
+    return;
+  }
+  game.Step();
+  engine::Scene* stage = e.GetScene(UIMain::StageSceneName(1));
+  if (!stage) {
+    state.SkipWithError("the stage did not load");
+    return;
+  }
+  UIMain::Instance()->b_videoItem = true;
+  std::vector<engine::LineRenderer*> lines;
+  for (const char* name : {"Aim lines/Sight 0", "Aim lines/Sight 1", "Aim lines/Video 0", "Aim lines/Video 1"})
+    lines.push_back(stage->Find(name)->GetComponent<engine::LineRenderer>());
+  // Held as a finger holds them: aimed into the room at full strength.
+  auto aim = [&] {
+    float degrees = 37;
+    for (PlayerFire* ball : e.FindObjectsOfType<PlayerFire>()) {
+      ball->mSTATE(PlayerFire::_READY);
+      ball->fireStrength(ball->maxPow);
+      ball->transform().SetRotation(engine::Quaternion::AngleAxis(degrees - 90, {0, 0, 1}));
+      degrees += 180;
+    }
+  };
+  aim();
+  for (auto _ : state) {
+    aim();
+    e.Frame(e.fixedDeltaTime());
+  }
+  int points = 0;
+  for (engine::LineRenderer* line : lines) points += line->positionCount();
+  state.counters["points"] = points;
+  if (points < 4 * 2) state.SkipWithError("the four aim lines were not drawn");
+}
+BENCHMARK(BM_AimedStageFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

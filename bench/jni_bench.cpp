@@ -8,11 +8,8 @@ namespace {
 
 namespace java = engine::java;
 
-// Budgets of the embedded JVM's start: the game starts it before its first frame.
-constexpr double kStartBudgetMs = 100;
-constexpr double kStartBudgetMegabytes = 50;
-
-// A process starts one JVM, so this runs once and must run first.
+// The game starts the JVM before its first frame. A process starts one JVM, so this runs
+// once and must run first; its budgets are in bench/budgets.json.
 void BM_JvmStart(benchmark::State& state) {
   for (auto _ : state) {
     if (java::LastStartCost().milliseconds > 0) {
@@ -25,15 +22,11 @@ void BM_JvmStart(benchmark::State& state) {
     }
     const java::StartCost cost = java::LastStartCost();
     state.SetIterationTime(cost.milliseconds / 1000);
-    const double megabytes = cost.kilobytes / 1024.0;
     state.counters["start_ms"] = cost.milliseconds;
-    state.counters["added_MB"] = megabytes;
-    if (cost.milliseconds > kStartBudgetMs || megabytes > kStartBudgetMegabytes) {
-      state.SkipWithError("over budget: the JVM must start in 100 ms and add under 50 MB");
-    }
+    state.counters["added_MB"] = cost.kilobytes / 1024.0;
   }
 }
-BENCHMARK(BM_JvmStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JvmStart)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What the ad mediation asks every frame while it waits for an interstitial.
 void BM_InstanceCallIsReadyAd(benchmark::State& state) {

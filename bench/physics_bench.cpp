@@ -5,8 +5,10 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "platform/bullet/bullet_sweep.h"
 #include "platform/physics.h"
 
@@ -109,53 +111,82 @@ class Counter : public engine::Behaviour {
 
 // Two balls bouncing for ever (no gravity, full bounce) in a closed stage with the 40
 // boxes, 8 kinematic arms turned every step and a trigger zone.
-void BM_PhysicsStep(benchmark::State& state) {
-  Stage stage;
-  engine::Engine& e = stage.e;
-  auto wall = [&](Vector3 at, Vector3 size) {
-    engine::GameObject& go = e.CreateObject("wall");
-    go.transform().SetPosition(at);
-    go.AddComponent<engine::BoxCollider>().SetSize(size);
-  };
-  wall({-9.5f, 0, 0}, {1, 12, 2});
-  wall({9.5f, 0, 0}, {1, 12, 2});
-  wall({0, -6.5f, 0}, {20, 1, 2});
-  wall({0, 6.5f, 0}, {20, 1, 2});
-  std::vector<engine::Transform*> arms;
-  for (int i = 0; i < 8; ++i) {
-    engine::GameObject& go = e.CreateObject("arm");
-    go.transform().SetPosition({-7 + 2.0f * float(i), i % 2 ? 3.0f : -3.0f, 0});
-    go.AddComponent<engine::BoxCollider>().SetSize({1.5f, 0.2f, 1});
-    go.AddComponent<engine::Rigidbody>().SetKinematic(true);
-    arms.push_back(&go.transform());
+struct Flight {
+  Flight() {
+    engine::Engine& e = stage.e;
+    auto wall = [&](Vector3 at, Vector3 size) {
+      engine::GameObject& go = e.CreateObject("wall");
+      go.transform().SetPosition(at);
+      go.AddComponent<engine::BoxCollider>().SetSize(size);
+    };
+    wall({-9.5f, 0, 0}, {1, 12, 2});
+    wall({9.5f, 0, 0}, {1, 12, 2});
+    wall({0, -6.5f, 0}, {20, 1, 2});
+    wall({0, 6.5f, 0}, {20, 1, 2});
+    for (int i = 0; i < 8; ++i) {
+      engine::GameObject& go = e.CreateObject("arm");
+      go.transform().SetPosition({-7 + 2.0f * float(i), i % 2 ? 3.0f : -3.0f, 0});
+      go.AddComponent<engine::BoxCollider>().SetSize({1.5f, 0.2f, 1});
+      go.AddComponent<engine::Rigidbody>().SetKinematic(true);
+      arms.push_back(&go.transform());
+    }
+    engine::GameObject& zone = e.CreateObject("zone");
+    zone.AddComponent<engine::BoxCollider>().SetSize({4, 3, 2});
+    zone.GetComponent<engine::BoxCollider>()->SetTrigger(true);
+    for (int i = 0; i < 2; ++i) {
+      engine::GameObject& go = e.CreateObject("ball");
+      go.transform().SetPosition({i ? 2.0f : -2.0f, 0.5f, 0});
+      auto& sphere = go.AddComponent<engine::SphereCollider>();
+      sphere.SetRadius(kBallRadius);
+      sphere.material()->bounciness = 1;
+      sphere.material()->bounceCombine = engine::PhysicMaterialCombine::Maximum;
+      sphere.material()->dynamicFriction = sphere.material()->staticFriction = 0;
+      sphere.material()->frictionCombine = engine::PhysicMaterialCombine::Minimum;
+      auto& rb = go.AddComponent<engine::Rigidbody>();
+      rb.SetUseGravity(false);
+      rb.SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
+      rb.SetConstraints(engine::RigidbodyConstraints::FreezePositionZ | engine::RigidbodyConstraints::FreezeRotation);
+      rb.SetVelocity(i ? Vector3{-23, 31, 0} : Vector3{37, -17, 0});
+      counters.push_back(&go.AddComponent<Counter>());
+    }
+    for (int i = 0; i < kSettlingSteps; ++i) stage.world->PhysicsStep(e, 0.02f);
   }
-  engine::GameObject& zone = e.CreateObject("zone");
-  zone.AddComponent<engine::BoxCollider>().SetSize({4, 3, 2});
-  zone.GetComponent<engine::BoxCollider>()->SetTrigger(true);
-  std::vector<Counter*> counters;
-  for (int i = 0; i < 2; ++i) {
-    engine::GameObject& go = e.CreateObject("ball");
-    go.transform().SetPosition({i ? 2.0f : -2.0f, 0.5f, 0});
-    auto& sphere = go.AddComponent<engine::SphereCollider>();
-    sphere.SetRadius(kBallRadius);
-    sphere.material()->bounciness = 1;
-    sphere.material()->bounceCombine = engine::PhysicMaterialCombine::Maximum;
-    sphere.material()->dynamicFriction = sphere.material()->staticFriction = 0;
-    sphere.material()->frictionCombine = engine::PhysicMaterialCombine::Minimum;
-    auto& rb = go.AddComponent<engine::Rigidbody>();
-    rb.SetUseGravity(false);
-    rb.SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
-    rb.SetConstraints(engine::RigidbodyConstraints::FreezePositionZ | engine::RigidbodyConstraints::FreezeRotation);
-    rb.SetVelocity(i ? Vector3{-23, 31, 0} : Vector3{37, -17, 0});
-    counters.push_back(&go.AddComponent<Counter>());
-  }
-  for (int i = 0; i < 50; ++i) stage.world->PhysicsStep(e, 0.02f);
-  for (auto _ : state) {
+  void Step() {
     for (engine::Transform* arm : arms) arm->RotateAround(Vector3::Forward(), 2);
-    stage.world->PhysicsStep(e, 0.02f);
+    stage.world->PhysicsStep(stage.e, 0.02f);
   }
-  state.counters["calls/step"] = double(counters[0]->calls + counters[1]->calls) / double(state.iterations() + 50);
+  int calls() const { return counters[0]->calls + counters[1]->calls; }
+
+  static constexpr int kSettlingSteps = 50;
+  Stage stage;
+  std::vector<engine::Transform*> arms;
+  std::vector<Counter*> counters;
+};
+
+void BM_PhysicsStep(benchmark::State& state) {
+  Flight flight;
+  for (auto _ : state) flight.Step();
+  state.counters["calls/step"] = double(flight.calls()) / double(state.iterations() + Flight::kSettlingSteps);
 }
 BENCHMARK(BM_PhysicsStep)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same flight, counting the heap allocations of its steps once every buffer has grown
+// to the size the flight needs: a steady flight must not allocate.
+void BM_PhysicsStepAllocations(benchmark::State& state) {
+  Flight flight;
+  for (int i = 0; i < 5000; ++i) flight.Step();  // until the most contacts at once have been met
+  const bench::AllocationCount before = bench::AllocationsSoFar();
+  for (auto _ : state) flight.Step();
+  const bench::AllocationCount after = bench::AllocationsSoFar();
+  const double steps = double(state.iterations());
+  state.counters["allocs/step"] = double(after.allocations - before.allocations) / steps;
+  state.counters["bytes/step"] = double(after.bytes - before.bytes) / steps;
+  if (after.allocations != before.allocations) {
+    const std::string error = "the steady flight allocates: " + std::to_string(after.allocations - before.allocations) +
+                              " allocations in " + std::to_string(state.iterations()) + " steps";
+    state.SkipWithError(error.c_str());
+  }
+}
+BENCHMARK(BM_PhysicsStepAllocations)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

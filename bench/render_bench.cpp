@@ -1,6 +1,6 @@
 // One frame of a stage as the player sees it, drawn for real on the software renderer at
 // 1280 x 720 through the offscreen driver: 40 boxes, the two balls, two aim lines of 1,000
-// points and a full menu canvas over it. Target: median under 8 ms.
+// points and a full menu canvas over it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -48,12 +48,12 @@ void BM_AttemptForked(benchmark::State& state) {
 // Real time: the attempt runs in the child, which the parent's CPU time does not count.
 BENCHMARK(BM_AttemptForked)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Search(benchmark::State& state) {
+void BM_Search(benchmark::State& state, int workers) {
   stagetool::SearchOptions o;
   o.stage = kStage;
   o.assetDir = TWINORBS_ASSET_DIR;
   o.balls = Balls();
-  o.workers = static_cast<int>(state.range(0));
+  o.workers = workers;
   o.attempts = 40L * o.workers;
   long attempts = 0;
   for (auto _ : state) {
@@ -64,9 +64,8 @@ void BM_Search(benchmark::State& state) {
   }
   state.SetItemsProcessed(attempts);
 }
-BENCHMARK(BM_Search)
-    ->Arg(1)
-    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+BENCHMARK_CAPTURE(BM_Search, one_core, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_Search, all_cores, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);

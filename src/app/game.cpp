@@ -7,6 +7,7 @@
 #include "app/desktop_check.h"
 #include "app/devices.h"
 #include "app/replay.h"
+#include "app/startup_profile.h"
 #include "platform/draw2d.h"
 #include "gameplay/StageStart.h"
 #include "platform/javabridge.h"
@@ -63,6 +64,7 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options) {
 }  // namespace
 
 int RunGame(const GameOptions& options) {
+  StartupProfile profile(options.profileStartup);
   std::shared_ptr<void> logToken;
   if (!options.log.empty()) {
     auto sink = std::make_shared<FileLogSink>(options.log);
@@ -76,10 +78,12 @@ int RunGame(const GameOptions& options) {
   engine::Engine e({options.assets.empty() ? std::filesystem::path(TWINORBS_ASSET_DIR)
                                            : std::filesystem::path(options.assets)});
   RegisterGameComponents();
+  profile.Mark("engine");
   const std::filesystem::path storePath =
       options.store.empty() ? engine::SqliteStore::DefaultPath() : std::filesystem::path(options.store);
   auto store = engine::SqliteStore::Open(storePath);
   e.SetPrefs(store);
+  profile.Mark("save file");
   if (options.noJava) {
     engine::java::Settings java;
     java.enabled = false;
@@ -87,7 +91,9 @@ int RunGame(const GameOptions& options) {
   }
   const sim::AdProfile ads = sim::AdProfile::Named(options.ads).value_or(sim::AdProfile{});
   AddGameSystems(e, store, sim::AnalyticsFileBeside(storePath), ads);
+  profile.Mark("game systems");
   if (!options.noJava && engine::java::Available()) ConnectVexaToDesktop(ads);
+  profile.Mark("java");
 
   if (!options.replay.empty()) {
     std::string text, error;
@@ -113,9 +119,11 @@ int RunGame(const GameOptions& options) {
 
   sound::synth::RegisterGameClips();
   engine::draw::RegisterBuiltinPictures();
+  profile.Mark("sounds and pictures");
   Devices devices(e, options);
   if (!devices.ok()) return 1;
   AddDesktopCheck(e);
+  profile.Mark("window and devices");
 
   e.LoadScene(FirstScene(e, options));
   if (options.play) stage_start::StartStageOnceTitleIsUp(e, *options.play);
@@ -123,6 +131,8 @@ int RunGame(const GameOptions& options) {
     e.Frame(devices.NextFrameStep(e));
     // Ads are drawn over the first scene and every later one.
     if (frame == 0) sim::AdOverlay::Install();
+    // Scenes load at the start of a frame, so the frame that has the title drew it.
+    if (profile.enabled() && e.GetScene("main")) profile.TitleDrawn();
     // A stage opened alone brings up the menus itself; one that did not load cannot.
     if (frame == 1 && options.stage && !e.GetScene("1-" + std::to_string(*options.stage)) && !e.GetScene("main")) {
       engine::Log("--stage " + std::to_string(*options.stage) + ": the stage did not load; opening the title");

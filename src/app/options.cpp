@@ -49,6 +49,8 @@ std::optional<int> ParseOptions(int argc, char** argv, GameOptions& out) {
   cli.add_option("--ads", out.ads, "How the simulated ad networks behave")
       ->check(CLI::IsMember({"always", "never", "flaky", "slow"}))
       ->capture_default_str();
+  cli.add_flag("--profile-startup", out.profileStartup,
+               "Print the phases of start-up and their milliseconds once the title is first drawn");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -28,6 +28,7 @@ struct GameOptions {
   bool noWebview = false;      // skip the start page
   std::string startPage;       // the start page's address, without its query
   std::string ads = "always";  // how the simulated ad networks behave: always, never, flaky, slow
+  bool profileStartup = false;  // print where start-up time went once the title is drawn
 };
 
 // "1600x900" into 1600 and 900; false (leaving both alone) for anything else, or for a side

@@ -12,6 +12,10 @@ namespace {
 constexpr float kMargin = 0.01f;
 // Stretches of a curving line are proven free this many steps at a time at most.
 constexpr int kMaxCurvedStretch = 64;
+// A straight stretch looks at most this many steps ahead: a cast's cost grows with the
+// pieces inside the box around its sweep, and a whole line's reach would take in the whole
+// stage for the one piece it meets next.
+constexpr int kLookAheadSteps = 128;
 
 // The walk of one line: its points so far and the velocity of the next step.
 class Walk {
@@ -56,6 +60,34 @@ class Walk {
   // What a stretch proven free needs: the step without a cast.
   void FreeStep() {
     Step([](Vector3, Vector3) { return std::optional<Obstacle>(); });
+  }
+
+  // `count` free steps of a line without gravity. The velocity stays as it is, so the
+  // step's offset is worked out once; the points and lengths are summed exactly as Step
+  // sums them, so the line is the same to the last bit.
+  void FreeStraightSteps(int count) {
+    count = std::min(count, kMaxSteps - i_);  // the step cap ends the line first
+    if (done_ || count <= 0) return;
+    const float speed = v_.Magnitude();
+    const Vector3 offset = v_ * (speed != 0 ? shot_.segmentScale / speed : 0);
+    // Kept in locals, so the loop runs in registers.
+    const std::size_t first = points_.size();
+    points_.resize(first + count);
+    Vector3* out = points_.data() + first;
+    Vector3 from = out[-1];
+    float total = total_;
+    int taken = 0;
+    while (taken < count) {
+      const Vector3 to = from + offset;
+      out[taken++] = to;
+      total += math::Distance(from, to);
+      from = to;
+      if (total > shot_.limit) break;
+    }
+    points_.resize(first + taken);
+    total_ = total;
+    i_ += taken;
+    if (total_ > shot_.limit || i_ >= kMaxSteps) done_ = true;
   }
 
   struct Saved {
@@ -136,16 +168,19 @@ class Walk {
 // whole stretch tells how many steps are free of anything their own casts could meet.
 void StraightStretch(Walk& walk, const Shot& shot, const Surroundings& world) {
   auto realCast = [&](Vector3 from, Vector3 v) { return world.Cast(from, kCastRadius, v, shot.segmentScale); };
-  int steps = walk.StepsLeftAtMost();
+  int steps = std::min(walk.StepsLeftAtMost(), kLookAheadSteps);
   Vector3 v = walk.velocity();
   if (v == Vector3::Zero() || shot.passItem) {
     walk.FreeStep();
     return;
   }
-  auto ahead = world.Cast(walk.here(), kCastRadius, v, steps * shot.segmentScale);
-  // Step k casts over [k, k + 1] step lengths of the stretch.
-  int free = ahead ? static_cast<int>(std::floor((ahead->distance - kMargin) / shot.segmentScale)) : steps;
-  for (int k = 0; k < free && !walk.done(); ++k) walk.FreeStep();
+  const float reach = steps * shot.segmentScale;
+  auto ahead = world.Cast(walk.here(), kCastRadius, v, reach);
+  // Step k casts over [k, k + 1] step lengths of the stretch; past the reach nothing is
+  // known, so its end is kept at the same distance as anything met.
+  const float clear = ahead ? ahead->distance : reach;
+  int free = static_cast<int>(std::floor((clear - kMargin) / shot.segmentScale));
+  walk.FreeStraightSteps(free);
   if (!walk.done()) walk.Step(realCast);
 }
 

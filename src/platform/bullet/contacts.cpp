@@ -2,6 +2,7 @@
 // calls to the behaviours on both sides.
 #include <algorithm>
 
+#include "platform/bullet/spare_buffer.h"
 #include "platform/bullet/world_state.h"
 
 namespace engine::bullet {
@@ -14,17 +15,24 @@ struct Found {
   bool loIsBody0;
 };
 
-std::vector<ContactEvent::Point> PointsOf(const Found& f) {
-  std::vector<ContactEvent::Point> points;
+void CopyPoints(const Found& f, ContactEvent& ev) {
   const btPersistentManifold& m = *f.manifold;
-  for (int i = 0; i < m.getNumContacts(); ++i) {
+  ev.pointCount = std::min(m.getNumContacts(), static_cast<int>(ev.points.size()));
+  for (int i = 0; i < ev.pointCount; ++i) {
     const btManifoldPoint& cp = m.getContactPoint(i);
     // Bullet's normal points from body 1 toward body 0.
     Vector3 normal = FromBullet(cp.m_normalWorldOnB);
-    points.push_back({(FromBullet(cp.getPositionWorldOnA()) + FromBullet(cp.getPositionWorldOnB())) * 0.5f,
-                      f.loIsBody0 ? normal : -normal, cp.getDistance()});
+    ev.points[i] = {(FromBullet(cp.getPositionWorldOnA()) + FromBullet(cp.getPositionWorldOnB())) * 0.5f,
+                    f.loIsBody0 ? normal : -normal, cp.getDistance()};
   }
-  return points;
+}
+
+// Orders by pair, equal pairs in the order found. Unlike std::stable_sort this needs no
+// buffer; a step has a few dozen contacts at most.
+void SortByPair(std::vector<Found>& found) {
+  for (std::size_t i = 1; i < found.size(); ++i) {
+    for (std::size_t j = i; j > 0 && found[j].touch.key < found[j - 1].touch.key; --j) std::swap(found[j], found[j - 1]);
+  }
 }
 
 // True when the object or one of its parents is being destroyed.
@@ -39,10 +47,10 @@ void CallBehaviours(const Ref<GameObject>& target, const Call& call) {
   GameObject* go = target.get();
   if (!go || Doomed(*go)) return;
   // Handlers may add components to this very object: walk a copy.
-  std::vector<Ref<Behaviour>> behaviours;
+  SpareBuffer<Ref<Behaviour>> behaviours;
   for (auto& c : go->components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
-  for (auto& ref : behaviours) {
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours->emplace_back(b);
+  for (auto& ref : *behaviours) {
     Behaviour* b = ref.get();
     if (b && b->isActiveAndEnabled() && !b->DestroyRequested() && !Doomed(b->gameObject())) call(*b);
   }
@@ -64,7 +72,8 @@ void Notify(const Ref<Collider>& self, const Ref<Rigidbody>& body, const Call& c
 }  // namespace
 
 void WorldState::CollectContacts() {
-  std::vector<Found> now;
+  SpareBuffer<Found> found;
+  std::vector<Found>& now = *found;
   btDispatcher& d = bt->dispatcher;
   for (int i = 0; i < d.getNumManifolds(); ++i) {
     const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
@@ -95,7 +104,7 @@ void WorldState::CollectContacts() {
             Ref<Rigidbody>(hi->body ? hi->body->rigidbody : nullptr)};
     now.push_back({std::move(t), m, aLow});
   }
-  std::stable_sort(now.begin(), now.end(), [](const Found& a, const Found& b) { return a.touch.key < b.touch.key; });
+  SortByPair(now);
   now.erase(
       std::unique(now.begin(), now.end(), [](const Found& a, const Found& b) { return a.touch.key == b.touch.key; }),
       now.end());
@@ -107,7 +116,7 @@ void WorldState::CollectContacts() {
     if (f.touch.trigger) {
       events.push_back({Kind::TriggerEnter, f.touch, {}});
     } else {
-      events.push_back({Kind::CollisionEnter, f.touch, PointsOf(f)});
+      CopyPoints(f, events.emplace_back(ContactEvent{Kind::CollisionEnter, f.touch}));
     }
   };
   auto end = [&](const Touch& t) {
@@ -138,9 +147,9 @@ void WorldState::CollectContacts() {
 void WorldState::DeliverContacts() {
   using Kind = ContactEvent::Kind;
   // Handlers may change the world, including this list's owner: deliver from a copy.
-  std::vector<ContactEvent> batch = std::move(events);
-  events.clear();
-  for (const ContactEvent& ev : batch) {
+  SpareBuffer<ContactEvent> batch;
+  batch->swap(events);
+  for (const ContactEvent& ev : *batch) {
     const Touch& t = ev.touch;
     for (int side = 0; side < 2; ++side) {
       const Ref<Collider>& self = side == 0 ? t.lo : t.hi;
@@ -169,12 +178,16 @@ void WorldState::DeliverContacts() {
           Collider* hit = other.get();
           Rigidbody* hitBody = otherBody.get();
           GameObject* hitObject = hitBody ? &hitBody->gameObject() : &hit->gameObject();
-          Collision c{hit, hitBody, hitObject, &hitObject->transform(), {}};
-          for (const ContactEvent::Point& p : ev.points)
-            c.contacts.push_back({p.point, side == 0 ? p.normal : -p.normal, p.separation, self.get(), hit});
+          SpareBuffer<ContactPoint> contacts;
+          for (int i = 0; i < ev.pointCount; ++i) {
+            const ContactEvent::Point& p = ev.points[i];
+            contacts->push_back({p.point, side == 0 ? p.normal : -p.normal, p.separation, self.get(), hit});
+          }
+          Collision c{hit, hitBody, hitObject, &hitObject->transform(), std::move(*contacts)};
           Notify(self, selfBody, [&](Behaviour& b) {
             if (other && self) b.OnCollisionEnter(c);
           });
+          *contacts = std::move(c.contacts);
           break;
         }
       }

@@ -9,6 +9,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <compare>
 #include <memory>
 #include <optional>
@@ -119,13 +120,15 @@ struct ContactEvent {
   enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
   Kind kind;
   Touch touch;
-  // Collision begins: the points, with normals pointing from hi toward lo.
+  // Collision begins: the points, with normals pointing from hi toward lo. Held in place
+  // (a manifold has at most MANIFOLD_CACHE_SIZE), so events cost no allocation.
   struct Point {
     Vector3 point;
     Vector3 normal;
     float separation;
   };
-  std::vector<Point> points;
+  std::array<Point, MANIFOLD_CACHE_SIZE> points{};
+  int pointCount = 0;
 };
 
 struct WorldState {
@@ -214,6 +217,8 @@ struct WorldState {
   std::vector<Touch> touching;  // after the last step, by key
   std::vector<ContactEvent> events;
   std::vector<std::pair<btRigidBody*, btTransform>> clamped;
+  // What a swept body touches, kept here so a steady flight's steps allocate nothing.
+  std::vector<const ColliderProxy*> touched;
 };
 
 }  // namespace engine::bullet

@@ -143,7 +143,6 @@ void WorldState::ApplyMaterials() {
 
 void WorldState::ClampContinuousMotion(float dt) {
   clamped.clear();
-  std::vector<const ColliderProxy*> touched;
   for (auto& b : bodies) {
     if (!b->rigidbody || b->kinematic || b->sweepRadius <= 0) continue;
     const CollisionDetectionMode mode = b->rigidbody->collisionDetectionMode();
