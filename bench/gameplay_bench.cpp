@@ -10,6 +10,8 @@
 // two balls flying among bouncers, walls, a one-way wall and zones. BM_AimedStageFrame is
 // a whole frame of the headless game while both balls are aimed with the video item on.
 #include <benchmark/benchmark.h>
+
+#include <type_traits>
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>
@@ -210,10 +212,19 @@ class CountingSurroundings final : public aim::Surroundings {
   const aim::Surroundings& world_;
 };
 
-void RunLine(benchmark::State& state, const aim::Surroundings& world, const aim::Shot& shot, aim::Strategy strategy) {
+// Each line gets a fresh copy of `world`, as the game makes one per line: what the game's
+// world learns during a line must not carry over to the next. (The Bullet baseline holds a
+// physics world of its own, cannot be copied and learns nothing.)
+template <class World>
+void RunLine(benchmark::State& state, const World& world, const aim::Shot& shot, aim::Strategy strategy) {
   std::vector<Vector3> points;
   for (auto _ : state) {
-    aim::Simulate(shot, world, points, strategy);
+    if constexpr (std::is_copy_constructible_v<World>) {
+      const World fresh = world;
+      aim::Simulate(shot, fresh, points, strategy);
+    } else {
+      aim::Simulate(shot, world, points, strategy);
+    }
     benchmark::DoNotOptimize(points.data());
   }
   CountingSurroundings counted(world);

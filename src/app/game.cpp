@@ -8,6 +8,7 @@
 #include "app/devices.h"
 #include "app/replay.h"
 #include "app/startup_profile.h"
+#include "app/web_view_loader.h"
 #include "platform/draw2d.h"
 #include "gameplay/StageStart.h"
 #include "platform/javabridge.h"
@@ -15,7 +16,6 @@
 #include "platform/sim/ad_overlay.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "platform/webkit/webkit_host.h"
 #include "services/StartPage.h"
 #include "sound/synth/synth.h"
 
@@ -56,8 +56,14 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options) {
     engine::Log(std::string("start page skipped (") + skip + ")");
     return options.scene;
   }
+  std::string error;
+  std::shared_ptr<engine::WebViewHost> host = LoadWebViewHost(error);
+  if (!host) {
+    engine::Log("start page skipped (no web view: " + engine::EscapeForLog(error) + ")");
+    return options.scene;
+  }
   if (!options.startPage.empty()) StartPage::SetAddress(options.startPage);
-  e.AddSystem(std::make_shared<webkit::WebKitHost>());
+  e.AddSystem(std::move(host));
   return "startup";
 }
 

@@ -8,7 +8,15 @@ std::optional<aim::Obstacle> StageSurroundings::Cast(math::Vector3 origin, float
   auto hit = engine::physics::SphereCast(origin, radius, direction, reach, stage_layers::kSolidPiecesMask,
                                          engine::QueryTriggerInteraction::UseGlobal);
   if (!hit) return std::nullopt;
-  return aim::Obstacle{hit->distance, hit->normal, hit->collider->gameObject().GetComponent<Landmark>()};
+  return aim::Obstacle{hit->distance, hit->normal, PieceOf(*hit->collider)};
+}
+
+Landmark* StageSurroundings::PieceOf(const engine::Collider& collider) const {
+  for (const auto& [known, piece] : pieces_)
+    if (known == &collider) return piece;
+  Landmark* piece = collider.gameObject().GetComponent<Landmark>();
+  pieces_.emplace_back(&collider, piece);
+  return piece;
 }
 
 bool StageSurroundings::Clear(math::Vector3 center, float radius) const {

@@ -1,5 +1,6 @@
 #include "platform/jni/vm.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,9 +129,19 @@ void Start(Machine& m) {
 
   const long residentBefore = ResidentKilobytes();
   const auto startedAt = std::chrono::steady_clock::now();
+  // The machine's library is loaded only now: a run without Java never maps it.
+  // Global, so the JDK's own libraries that it loads find its symbols.
+  void* library = dlopen(TWINORBS_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+  using CreateVm = jint (*)(JavaVM**, void**, void*);
+  auto create = library ? reinterpret_cast<CreateVm>(dlsym(library, "JNI_CreateJavaVM")) : nullptr;
+  if (!create) {
+    const char* why = dlerror();
+    Log("Java: the JVM could not start: " + EscapeForLog(why ? why : "JNI_CreateJavaVM is missing"));
+    return;
+  }
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
-  const jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &init);
+  const jint rc = create(&vm, reinterpret_cast<void**>(&env), &init);
   if (rc != JNI_OK) {
     Log("Java: the JVM could not start (JNI_CreateJavaVM returned " + std::to_string(rc) + ")");
     return;
@@ -203,11 +214,3 @@ StartCost LastStartCost() {
 }
 
 }  // namespace engine::java
-
-#if defined(__SANITIZE_ADDRESS__)
-// The JVM is never taken down, so what it allocated inside itself is still held at exit;
-// LeakSanitizer reads these as the sanitizer builds' defaults.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libjvm.so\nleak:libjava.so\nleak:libzip.so\nleak:libnio.so\n";
-}
-#endif
