@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/components.h"
 #include "app/desktop_check.h"
@@ -95,11 +96,17 @@ int RunGame(const GameOptions& options) {
     java.enabled = false;
     engine::java::Configure(java);
   }
+  // The sounds are worked out and the JVM starts on threads of their own while the window
+  // opens: none of the three needs another, and all are done before the first scene loads.
   const sim::AdProfile ads = sim::AdProfile::Named(options.ads).value_or(sim::AdProfile{});
+  std::jthread clips([] { sound::synth::RegisterGameClips(); });
+  std::jthread java;
+  if (!options.noJava)
+    java = std::jthread([ads] {
+      if (engine::java::Available()) ConnectVexaToDesktop(ads);
+    });
   AddGameSystems(e, store, sim::AnalyticsFileBeside(storePath), ads);
   profile.Mark("game systems");
-  if (!options.noJava && engine::java::Available()) ConnectVexaToDesktop(ads);
-  profile.Mark("java");
 
   if (!options.replay.empty()) {
     std::string text, error;
@@ -123,13 +130,15 @@ int RunGame(const GameOptions& options) {
     e.AddSystem(recorder);
   }
 
-  sound::synth::RegisterGameClips();
   engine::draw::RegisterBuiltinPictures();
-  profile.Mark("sounds and pictures");
+  profile.Mark("pictures");
   Devices devices(e, options);
   if (!devices.ok()) return 1;
   AddDesktopCheck(e);
   profile.Mark("window and devices");
+  clips.join();
+  if (java.joinable()) java.join();
+  profile.Mark("sounds and Java, the rest");
 
   e.LoadScene(FirstScene(e, options));
   if (options.play) stage_start::StartStageOnceTitleIsUp(e, *options.play);
