@@ -1,12 +1,20 @@
 #include "platform/sdl/mixer_audio.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace sdl {
 
 namespace {
 
 constexpr int kFirstChannels = 16;
+
+// Without /dev/snd no ALSA device can open, and SDL's ALSA driver takes a tenth of a second
+// at every start to find that out: on such a machine only the sound servers are tried (an
+// SDL_AUDIODRIVER from the environment still wins).
+void SkipAlsaWithoutSoundCards() {
+  if (!std::filesystem::exists("/dev/snd")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire");
+}
 
 bool OpenDevice(SDL_AudioSpec& spec) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -24,6 +32,7 @@ bool OpenDevice(SDL_AudioSpec& spec) {
 
 std::shared_ptr<MixerAudio> MixerAudio::Open() {
   std::shared_ptr<MixerAudio> audio(new MixerAudio());
+  SkipAlsaWithoutSoundCards();
   if (!OpenDevice(audio->spec_)) {
     std::string why = SDL_GetError();
     // Above an SDL_AUDIODRIVER from the environment: that driver is the one that failed.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "platform/sdl/gl_program.h"
 #include "platform/sdl/meshes.h"
@@ -12,6 +13,33 @@
 namespace sdl {
 
 namespace {
+
+// Uploads the smaller levels of a texture whose level 0 is `rgba`, each texel the mean of
+// the 2x2 above it (the last row or column of an odd size counts twice). Made here rather
+// than by glGenerateMipmap: a software renderer compiles a blit program for that, the
+// largest single cost of the first frame.
+void UploadMipLevels(int w, int h, const std::uint8_t* rgba) {
+  std::vector<std::uint8_t> above(rgba, rgba + static_cast<std::size_t>(w) * h * 4), below;
+  for (int level = 1; w > 1 || h > 1; ++level) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    below.resize(static_cast<std::size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; ++y) {
+      const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+      for (int x = 0; x < nw; ++x) {
+        const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        for (int c = 0; c < 4; ++c) {
+          auto at = [&](int ax, int ay) { return above[(static_cast<std::size_t>(ay) * w + ax) * 4 + c]; };
+          const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+          below[(static_cast<std::size_t>(y) * nw + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+        }
+      }
+    }
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+    above.swap(below);
+    w = nw;
+    h = nh;
+  }
+}
 
 using engine::Color;
 using engine::Matrix4;
@@ -82,7 +110,7 @@ GLuint GlRenderer::UploadTexture(int w, int h, const std::uint8_t* rgba, bool mi
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (mipmaps) {
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadMipLevels(w, h, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
