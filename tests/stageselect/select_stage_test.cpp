@@ -102,7 +102,7 @@ TEST_P(Locks, StagesUpToClearStageArePressableAndTheMarkerSitsOnTheBest) {
     EXPECT_FLOAT_EQ(Alpha(path), unlocked ? 1 : 0.3f);
     EXPECT_FLOAT_EQ(Alpha(path + "/Label"), unlocked ? 1 : 0.3f);
     EXPECT_EQ(Screen(path.c_str()).GetComponent<CustomButton>()->interactable(), unlocked);
-    char label[8];
+    char label[12];  // room for any int: optimised builds check what snprintf could write
     std::snprintf(label, sizeof label, "%02d", stage);
     EXPECT_EQ(Screen((path + "/Label").c_str()).GetComponent<ui::Text>()->text(), label);
   }

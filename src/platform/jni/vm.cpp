@@ -65,6 +65,9 @@ long ResidentKilobytes() {
 // The machine's own messages (warnings of -Xcheck:jni, errors at start-up) go to the game
 // log, a line at a time; a line may arrive in several pieces.
 jint JNICALL PrintToLog(FILE*, const char* format, va_list args) {
+  // The JVM's threads outlive the process's static objects, the log among them: once exit
+  // has begun, what the machine still says goes straight to stderr.
+  if (exiting.load()) return std::vfprintf(stderr, format, args);
   thread_local std::string pending;
   char buffer[2048];
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);

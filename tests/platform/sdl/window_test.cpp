@@ -46,9 +46,7 @@ struct RunResult {
 };
 
 RunResult RunGame(const std::string& args) {
-  // Under the address sanitizer the GL driver's own allocations, still held when the process
-  // ends, would turn the exit code into a leak report; this test is about the picture.
-  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(TWINORBS_BINARY_DIR) + "/src/app/twinorbs " + args + " 2>&1";
+  std::string cmd = std::string(TWINORBS_BINARY_DIR) + "/src/app/twinorbs " + args + " 2>&1";
   RunResult r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];

@@ -21,13 +21,6 @@
 
 extern char** environ;
 
-// WebKitGTK keeps font and JavaScript caches until the process ends; sanitizer builds are
-// told that these are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libwebkit2gtk-4.1.so\n"
-         "leak:libgtk-3.so\nleak:libglib-2.0.so\n";
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
