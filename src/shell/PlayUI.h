@@ -36,6 +36,9 @@ class PlayUI : public engine::Behaviour {
   void UIOn();
   void UIOff();
   Outcome outcome() const { return outcome_; }
+  // The stage is played again after the video offer was taken: the fail it ended with
+  // no longer stands.
+  void PlayAgain() { outcome_ = Outcome::None; }
 
   void Start() override;
   void OnEnable() override;

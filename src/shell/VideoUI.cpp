@@ -33,6 +33,7 @@ void VideoUI::Watch() {
   PlayClick();
   AdControll::I()->RewardBasedVideoShow(&VideoUI::ADreward);
   if (PlayUI* play = main->mPlay.get()) {
+    play->PlayAgain();
     if (play->Btn_Restart) play->Btn_Restart->gameObject().SetActive(true);
     if (play->Btn_Menu) play->Btn_Menu->gameObject().SetActive(true);
   }

@@ -28,8 +28,6 @@ class PlayScreen : public ::testing::Test, protected MainScene {
   }
   // Both balls launched away from each other, out of the play area.
   void Lose() {
-    auto balls = engine::Current().FindObjectsOfType<engine::Behaviour>();
-    (void)balls;
     game.Touch(0, engine::TouchPhase::Began, {679, 540});
     game.Step();
     game.Touch(0, engine::TouchPhase::Moved, {900, 560});
@@ -178,6 +176,29 @@ TEST_F(PlayScreen, TheSixthFailOpensTheVideoOfferAndDecliningShowsTheFailAgain) 
   EXPECT_FALSE(Active("Canvas/Video"));
   EXPECT_TRUE(Active("Canvas/Play/Message/Text_Fail"));
   EXPECT_EQ(play().failNum, 0);
+}
+
+TEST_F(PlayScreen, TakingTheVideoOfferPlaysTheStageAgainAndItsClearCounts) {
+  Boot();
+  EnterStage(1);
+  for (int fail = 1; fail <= 6; ++fail) {
+    Lose();
+    if (fail < 6) {
+      Tap("Canvas/Play/Btn_RestartFail");
+      ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::None && Loaded(1); }, 2));
+      game.Step(2);
+    }
+  }
+  game.StepSeconds(1);
+  ASSERT_TRUE(Active("Canvas/Video"));
+  Tap("Canvas/Video/Panel/Btn_Watch");
+  ASSERT_TRUE(StepUntil([&] { return !Active("Canvas/Video") && Loaded(1); }, 3));
+  game.Step(2);
+  EXPECT_EQ(play().outcome(), PlayUI::Outcome::None) << "the fail before the video no longer stands";
+  EXPECT_TRUE(Active("Canvas/Play/Btn_Restart"));
+  Clear(1);
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_Clear"));
+  EXPECT_EQ(game.store().GetInt("clearStage"), 1);
 }
 
 TEST_F(PlayScreen, TheBackKeyLeavesPlayButNotWhileTheClearMessageIsUp) {
