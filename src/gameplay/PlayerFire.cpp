@@ -414,10 +414,12 @@ void PlayerFire::Stick(engine::Transform& piece) {
 
 engine::Vector3 PlayerFire::Reflect(const engine::Collision& hitCollision) const {
   // The rebound follows the approach path, not the contact normal: from the newest
-  // recorded position back, the first from which the struck piece lies ahead.
+  // recorded position back, the first from which the struck piece lies ahead. For a piece
+  // made of blocks the contact names the piece and the cast the block, so the block
+  // touched counts as the piece.
   for (auto k = prePos.rbegin(); k != prePos.rend(); ++k) {
     auto ahead = engine::physics::SphereCast(*k, nowSize, preVelocity, kReflectReach, stage_layers::kSolidPiecesMask);
-    if (ahead && &ahead->collider->gameObject() == hitCollision.gameObject)
+    if (ahead && (ahead->collider == hitCollision.collider || &ahead->collider->gameObject() == hitCollision.gameObject))
       return math::Reflect(preVelocity, ahead->normal);
   }
   return preVelocity;

@@ -255,6 +255,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ReboundCase{"BouncerOnLayer3", Landmark::_BOUNCE, false, 3, false, "_hit_bounce"}),
     ByLabel());
 
+// A piece made of blocks: the contact names the piece's body, the rebound's cast meets
+// a block; the block counts as the piece.
+class BlockRebound : public ContactTest, public ::testing::WithParamInterface<ReboundCase> {};
+
+TEST_P(BlockRebound, FollowsTheApproachPathOffABlock) {
+  const ReboundCase& c = GetParam();
+  StageBuilder s = Stage({-3, -3, 0});
+  json blocks = json::array();
+  for (int k = 0; k < 3; ++k)
+    blocks.push_back({{"name", "Block " + std::to_string(k)},
+                      {"position", {0, (k - 1) * 4.0, 0}},
+                      {"scale", {1, 4, 1}},
+                      {"components", json::array({{{"type", "BoxCollider"}}})}});
+  s.ObjectOf("Pieces")["children"].push_back(
+      {{"name", "Wall"},
+       {"position", {0.5, 0, 0}},
+       {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                                   {{"type", "Landmark"}, {"mTYPE", static_cast<int>(c.kind)}}})},
+       {"children", blocks}});
+  s.Component("A", "PlayerFire")["iselasticity"] = c.elastic;
+  Play(s);
+  PlayerFire& ball = *Ball("A");
+  Launch(ball, {4, 4, 0});
+  ASSERT_TRUE(StepUntil([&] { return Sounding(c.sound) > 0; }, 120));
+  Vector3 v = Velocity(ball);
+  EXPECT_NEAR(v.x, c.mirrored ? -4 : 4, 1e-4f);
+  EXPECT_NEAR(v.y, 4, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, BlockRebound,
+    ::testing::Values(ReboundCase{"PlainElastic", Landmark::_NONE, true, 0, true, "_hit_none"},
+                      ReboundCase{"Bouncer", Landmark::_BOUNCE, false, 0, true, "_hit_bounce"}),
+    ByLabel());
+
 TEST_F(ContactTest, APlainPieceStopsABallWithoutElasticityButStillSoundsAndBumps) {
   StageBuilder s = Stage({-3, 0, 0});
   s.Piece("Wall", Landmark::_NONE, {0.5f, 0, 0}, {1, 12, 1});
