@@ -2,12 +2,15 @@
 // mistake in a stage file is reported.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include "gameplay/Landmark.h"
 #include "gameplay/StageStart.h"
 #include "stagetool/stage_lint.h"
 #include "stagetool/stage_names.h"
@@ -140,6 +143,59 @@ TEST(StageName, ParsesOnlyTheGamesStages) {
   const NameCase cases[] = {{"1-1", 1}, {"1-100", 100}, {"1-42", 42}, {"1-0", {}}, {"1-101", {}},
                             {"1-07", {}}, {"2-3", {}},  {"1-", {}},    {"1-3x", {}}, {"13", {}}};
   for (const NameCase& c : cases) EXPECT_EQ(stagetool::ParseStageName(c.text), c.stage) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Every piece kind, every open direction and every tuning field of the ball, the pieces
+// and the stage manager is put to use by some stage: a field no stage sets away from its
+// default is a feature no player meets.
+TEST(StageSet, UsesEveryPieceKindAndEveryTuningField) {
+  std::set<std::pair<std::string, std::string>> changed;  // (component, field) set off its default
+  std::set<int> kinds, ways;
+  bool faster = false, slower = false, grows = false, shrinks = false;
+  struct Default {
+    const char* type;
+    const char* field;
+    json value;
+  };
+  const std::vector<Default> defaults = {
+      {"PlayerFire", "isGravity", false},      {"PlayerFire", "iselasticity", false},
+      {"PlayerFire", "maxPow", 2000},          {"PlayerFire", "strengthRate", 1},
+      {"PlayerFire", "dynamicFriction", 0},    {"PlayerFire", "staticFriction", 0},
+      {"PlayerFire", "frictionCombine", 1},    {"PlayerFire", "b_DrawTrajectory", false},
+      {"Landmark", "windVelocity", {1, 0, 0}}, {"PingPongMover", "offset", {0, 2, 0}},
+      {"PingPongMover", "period", 4},          {"PingPongMover", "phase", 0},
+      {"SimpleRotator", "speed", 10},          {"InGameManager", "magnetDis", 5},
+      {"InGameManager", "magnetPow", 0.5},
+  };
+  std::function<void(const json&)> visit = [&](const json& o) {
+    for (const json& c : o.value("components", json::array())) {
+      const std::string type = c.value("type", "");
+      for (const Default& d : defaults)
+        if (type == d.type && c.contains(d.field) && c[d.field] != d.value) changed.insert({d.type, d.field});
+      if (type != "Landmark") continue;
+      const int kind = c.value("mTYPE", 0);
+      kinds.insert(kind);
+      if (kind == Landmark::_ONEWAY) ways.insert(c.value("mWAY", 0));
+      if (kind == Landmark::_Velocity) (c.value("addVelocity", 0.2) > 1 ? faster : slower) = true;
+      if (kind == Landmark::_SizeChange) (c.value("changeSize", 0.2) > 1 ? grows : shrinks) = true;
+    }
+    for (const json& child : o.value("children", json::array())) visit(child);
+  };
+  for (const std::string& file : StageFiles()) {
+    std::ifstream in(file);
+    const json scene = json::parse(in, nullptr, false);
+    ASSERT_FALSE(scene.is_discarded()) << file;
+    for (const json& o : scene.value("objects", json::array())) visit(o);
+  }
+  for (const Default& d : defaults) EXPECT_TRUE(changed.count({d.type, d.field})) << d.type << "." << d.field;
+  for (int kind = Landmark::_NONE; kind <= Landmark::_GAMEOVER; ++kind) EXPECT_TRUE(kinds.count(kind)) << "kind " << kind;
+  for (int way = Landmark::_RIGHT; way <= Landmark::_DOWN; ++way) EXPECT_TRUE(ways.count(way)) << "one-way " << way;
+  EXPECT_TRUE(faster && slower) << "speed zones that speed up and that slow down";
+  EXPECT_TRUE(grows && shrinks) << "size pickups that grow and that shrink";
 }
 
 }  // namespace

@@ -41,12 +41,16 @@ bool ReadText(const std::string& path, std::string& out) {
 
 std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
   std::set<int> kinds;
-  bool moving = false, rotating = false;
+  bool moving = false, rotating = false, blocks = false;
   std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& o) {
     if (o.contains("components"))
       for (const auto& c : o["components"]) {
         std::string type = c.value("type", "");
-        if (type == "Landmark") kinds.insert(c.value("mTYPE", 0));
+        if (type == "Landmark") {
+          kinds.insert(c.value("mTYPE", 0));
+          // A piece of several blocks: its children carry the colliders.
+          if (o.contains("children") && !o["children"].empty()) blocks = true;
+        }
         if (type == "PingPongMover") moving = true;
         if (type == "SimpleRotator") rotating = true;
       }
@@ -58,6 +62,7 @@ std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
   std::vector<std::string> out;
   for (int k : kinds)
     out.push_back(k >= 0 && k < static_cast<int>(std::size(kKindNames)) ? kKindNames[k] : "unknown");
+  if (blocks) out.push_back("blocks");
   if (moving) out.push_back("moving");
   if (rotating) out.push_back("rotating");
   return out;
