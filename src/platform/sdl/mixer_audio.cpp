@@ -10,10 +10,10 @@ namespace {
 constexpr int kFirstChannels = 16;
 
 // Without /dev/snd no ALSA device can open, and SDL's ALSA driver takes a tenth of a second
-// at every start to find that out: on such a machine only the sound servers are tried (an
+// at every start to find that out: on such a machine only a sound server is tried (an
 // SDL_AUDIODRIVER from the environment still wins).
 void SkipAlsaWithoutSoundCards() {
-  if (!std::filesystem::exists("/dev/snd")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire");
+  if (!std::filesystem::exists("/dev/snd")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio");
 }
 
 bool OpenDevice(SDL_AudioSpec& spec) {
