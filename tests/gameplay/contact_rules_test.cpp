@@ -230,21 +230,29 @@ struct ReboundCase {
   const char* sound;
 };
 
-class Rebound : public ContactTest, public ::testing::WithParamInterface<ReboundCase> {};
+class Rebound : public ContactTest, public ::testing::WithParamInterface<ReboundCase> {
+ protected:
+  // Ball A flies up and to the right into the wall of stage `s`, as elastic as the case
+  // says; after the contact's sound its velocity is mirrored in x or kept.
+  void ExpectRebound(StageBuilder& s) {
+    const ReboundCase& c = GetParam();
+    s.Component("A", "PlayerFire")["iselasticity"] = c.elastic;
+    Play(s);
+    PlayerFire& ball = *Ball("A");
+    Launch(ball, {4, 4, 0});
+    ASSERT_TRUE(StepUntil([&] { return Sounding(c.sound) > 0; }, 120));
+    Vector3 v = Velocity(ball);
+    EXPECT_NEAR(v.x, c.mirrored ? -4 : 4, 1e-4f);
+    EXPECT_NEAR(v.y, 4, 1e-4f);
+  }
+};
 
 TEST_P(Rebound, FollowsTheApproachPathOnLayerZeroOnly) {
   const ReboundCase& c = GetParam();
   StageBuilder s = Stage({-3, -3, 0});
   s.Piece("Wall", c.kind, {0.5f, 0, 0}, {1, 12, 1});
   s.ObjectOf("Wall")["layer"] = c.layer;
-  s.Component("A", "PlayerFire")["iselasticity"] = c.elastic;
-  Play(s);
-  PlayerFire& ball = *Ball("A");
-  Launch(ball, {4, 4, 0});
-  ASSERT_TRUE(StepUntil([&] { return Sounding(c.sound) > 0; }, 120));
-  Vector3 v = Velocity(ball);
-  EXPECT_NEAR(v.x, c.mirrored ? -4 : 4, 1e-4f);
-  EXPECT_NEAR(v.y, 4, 1e-4f);
+  ExpectRebound(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A piece made of blocks: the contact names the piece's body, the rebound's cast meets
 // a block; the block counts as the piece.
-class BlockRebound : public ContactTest, public ::testing::WithParamInterface<ReboundCase> {};
+class BlockRebound : public Rebound {};
 
 TEST_P(BlockRebound, FollowsTheApproachPathOffABlock) {
   const ReboundCase& c = GetParam();
@@ -274,14 +282,7 @@ TEST_P(BlockRebound, FollowsTheApproachPathOffABlock) {
        {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
                                    {{"type", "Landmark"}, {"mTYPE", static_cast<int>(c.kind)}}})},
        {"children", blocks}});
-  s.Component("A", "PlayerFire")["iselasticity"] = c.elastic;
-  Play(s);
-  PlayerFire& ball = *Ball("A");
-  Launch(ball, {4, 4, 0});
-  ASSERT_TRUE(StepUntil([&] { return Sounding(c.sound) > 0; }, 120));
-  Vector3 v = Velocity(ball);
-  EXPECT_NEAR(v.x, c.mirrored ? -4 : 4, 1e-4f);
-  EXPECT_NEAR(v.y, 4, 1e-4f);
+  ExpectRebound(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
