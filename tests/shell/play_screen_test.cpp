@@ -43,6 +43,20 @@ class PlayScreen : public ::testing::Test, protected MainScene {
     game.StepSeconds(0.5f);  // the fail buttons slide in
   }
   int Logged(const char* line) { return game.log().Count(line); }
+  // Five fails restarted with the fail screen's button, then the sixth, which brings up the
+  // video offer a second later.
+  void FailSixTimes() {
+    for (int fail = 1; fail <= 6; ++fail) {
+      Lose();
+      if (fail < 6) {
+        EXPECT_FALSE(Active("Canvas/Video")) << fail;
+        Tap("Canvas/Play/Btn_RestartFail");
+        ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::None && Loaded(1); }, 2));
+        game.Step(2);
+      }
+    }
+    game.StepSeconds(1);
+  }
 };
 
 TEST_F(PlayScreen, AClearShowsPerfectSavesProgressAndAdvancesTwoSecondsLater) {
@@ -158,16 +172,7 @@ TEST_F(PlayScreen, EveryFourthRestartAndEveryOddReturnToTheTitleAsksForAnInterst
 TEST_F(PlayScreen, TheSixthFailOpensTheVideoOfferAndDecliningShowsTheFailAgain) {
   Boot();
   EnterStage(1);
-  for (int fail = 1; fail <= 6; ++fail) {
-    Lose();
-    if (fail < 6) {
-      EXPECT_FALSE(Active("Canvas/Video")) << fail;
-      Tap("Canvas/Play/Btn_RestartFail");
-      ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::None && Loaded(1); }, 2));
-      game.Step(2);
-    }
-  }
-  game.StepSeconds(1);
+  ASSERT_NO_FATAL_FAILURE(FailSixTimes());
   EXPECT_TRUE(Active("Canvas/Video"));
   EXPECT_FALSE(Active("Canvas/Play/Message/Text_Fail"));
   game.BackKey();
@@ -181,15 +186,7 @@ TEST_F(PlayScreen, TheSixthFailOpensTheVideoOfferAndDecliningShowsTheFailAgain) 
 TEST_F(PlayScreen, TakingTheVideoOfferPlaysTheStageAgainAndItsClearCounts) {
   Boot();
   EnterStage(1);
-  for (int fail = 1; fail <= 6; ++fail) {
-    Lose();
-    if (fail < 6) {
-      Tap("Canvas/Play/Btn_RestartFail");
-      ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::None && Loaded(1); }, 2));
-      game.Step(2);
-    }
-  }
-  game.StepSeconds(1);
+  ASSERT_NO_FATAL_FAILURE(FailSixTimes());
   ASSERT_TRUE(Active("Canvas/Video"));
   Tap("Canvas/Video/Panel/Btn_Watch");
   ASSERT_TRUE(StepUntil([&] { return !Active("Canvas/Video") && Loaded(1); }, 3));
