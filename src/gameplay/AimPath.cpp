@@ -70,7 +70,9 @@ class Walk {
     if (done_ || count <= 0) return;
     const float speed = v_.Magnitude();
     const Vector3 offset = v_ * (speed != 0 ? shot_.segmentScale / speed : 0);
-    // Kept in locals, so the loop runs in registers.
+    // Kept in locals, so the loop runs in registers (the points written could alias the
+    // shot's limit, as far as the compiler knows).
+    const float limit = shot_.limit;
     const std::size_t first = points_.size();
     points_.resize(first + count);
     Vector3* out = points_.data() + first;
@@ -82,7 +84,7 @@ class Walk {
       out[taken++] = to;
       total += math::Distance(from, to);
       from = to;
-      if (total > shot_.limit) break;
+      if (total > limit) break;
     }
     points_.resize(first + taken);
     total_ = total;

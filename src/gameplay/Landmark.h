@@ -5,7 +5,7 @@
 
 #include "platform/engine.h"
 
-class Landmark : public engine::Behaviour {
+class Landmark final : public engine::Behaviour {
  public:
   // Stage files may hold any number here; those the game does not know are kept as they
   // are (an int underneath), and are refused by the stage checks.

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -402,14 +403,14 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->DestroyRequested()) return t;
+      if (auto* t = Cast<T>(c.get()); t && !c->DestroyRequested()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->DestroyRequested()) out.push_back(t);
+      if (auto* t = Cast<T>(c.get()); t && !c->DestroyRequested()) out.push_back(t);
     return out;
   }
   template <class T>
@@ -426,6 +427,17 @@ class GameObject : public Object {
   friend class Engine;
   friend class Transform;
   friend struct SceneBuilder;
+  // A component is of a final type exactly when their type identities match, which is far
+  // cheaper than a dynamic cast walking the class tree (the game asks for such types in
+  // its inner loops).
+  template <class T>
+  static T* Cast(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+      return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+      return dynamic_cast<T*>(c);
+    }
+  }
   std::string name_;
   int layer_ = layers::kDefault;
   bool activeSelf_ = true;

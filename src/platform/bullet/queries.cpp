@@ -7,7 +7,8 @@ namespace engine::bullet {
 
 namespace {
 
-bool InMask(int layer, int mask) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
+// Layers are 0 to 31 (GameObject::SetLayer refuses others).
+bool InMask(int layer, int mask) { return (static_cast<unsigned>(mask) >> layer) & 1u; }
 
 }  // namespace
 
@@ -18,19 +19,23 @@ std::optional<RaycastHit> WorldState::SphereCast(Vector3 origin, float radius, V
   const Vector3 dir = direction / length;
   const bool withTriggers = HitsTriggers(triggers);
   const Aabb reach = SweptSphereBounds(origin, radius, dir, maxDistance);
-  std::optional<RaycastHit> best;
+  // The nearest hit so far and its collider; the answer is made once, at the end.
+  SweepHit best{};
+  Collider* bestCollider = nullptr;
   float limit = maxDistance;
   bounds.ForEachOverlapping(reach, [&](std::size_t i) {
     const QueryRecord& r = records[i];
-    const ColliderProxy& p = *r.proxy;
-    if (!p.collider || (p.trigger && !withTriggers)) return;
-    if (!InMask(p.collider->gameObject().layer(), layerMask)) return;
+    Collider* collider = r.proxy->collider;
+    if (!collider) return;  // left since the last step, and its object may be gone
+    if ((r.trigger && !withTriggers) || !InMask(r.object->layer(), layerMask)) return;
     auto hit = SweepSphere(r.shape, origin, radius, dir, limit);
-    if (!hit || (best && !(hit->distance < best->distance))) return;
-    best = RaycastHit{hit->point, hit->normal, hit->distance, p.collider};
+    if (!hit || (bestCollider && !(hit->distance < best.distance))) return;
+    best = *hit;
+    bestCollider = collider;
     limit = hit->distance;
   });
-  return best;
+  if (!bestCollider) return std::nullopt;
+  return RaycastHit{best.point, best.normal, best.distance, bestCollider};
 }
 
 std::vector<Collider*> WorldState::OverlapSphere(Vector3 center, float radius, int layerMask,
@@ -41,10 +46,10 @@ std::vector<Collider*> WorldState::OverlapSphere(Vector3 center, float radius, i
   const Aabb reach = SweptSphereBounds(center, radius, Vector3::Up(), 0);
   bounds.ForEachOverlapping(reach, [&](std::size_t i) {
     const QueryRecord& r = records[i];
-    const ColliderProxy& p = *r.proxy;
-    if (!p.collider || (p.trigger && !withTriggers)) return;
-    if (!InMask(p.collider->gameObject().layer(), layerMask)) return;
-    if (SignedDistance(r.shape, center) <= radius) found.push_back(p.collider);
+    Collider* collider = r.proxy->collider;
+    if (!collider) return;  // left since the last step, and its object may be gone
+    if ((r.trigger && !withTriggers) || !InMask(r.object->layer(), layerMask)) return;
+    if (SignedDistance(r.shape, center) <= radius) found.push_back(collider);
   });
   return found;
 }

@@ -100,6 +100,10 @@ struct QueryRecord {
   WorldShape shape;
   Pose pose;  // where the shape was placed
   ColliderProxy* proxy;
+  // Copied from the proxy when the record is refreshed, so a query's filter reads them
+  // without following pointers (the object's layer is read when asked: it may change).
+  const GameObject* object = nullptr;
+  bool trigger = false;
 };
 
 struct PairKey {

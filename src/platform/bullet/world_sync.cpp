@@ -491,6 +491,7 @@ void WorldState::DropLeavers() {
 void WorldState::RefreshRecords() {
   auto place = [](QueryRecord& r) {
     const ColliderProxy& p = *r.proxy;
+    r.trigger = p.trigger;
     Pose world = p.body ? Compose(p.body->pose, p.pose) : p.pose;
     if (world == r.pose && p.size == r.shape.size) return false;
     r.pose = world;
@@ -504,6 +505,7 @@ void WorldState::RefreshRecords() {
       if (!p->collider) continue;
       QueryRecord& r = records.emplace_back();
       r.proxy = p.get();
+      r.object = &p->collider->gameObject();
       r.shape = PlaceShape(p->size, r.pose.position, r.pose.rotation);
       place(r);
       bounds.Add(r.shape.bounds);
