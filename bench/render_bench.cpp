@@ -1,6 +1,6 @@
 // One frame of a stage as the player sees it, drawn for real on the software renderer at
-// 1280 x 720 through the offscreen driver: 40 boxes, the two balls, two aim lines of 1,000
-// points and a full menu canvas over it.
+// 1280 x 720 through the offscreen driver, with the window's settings: 40 boxes, the two
+// balls, two aim lines of 1,000 points and a full menu canvas over it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -90,6 +90,8 @@ void BM_RenderFrame(benchmark::State& state) {
   options.window.width = 1280;
   options.window.height = 720;
   options.audio = false;
+  options.multisample = 4;  // as the windowed game asks
+  options.multisampleOnCpu = false;
   sdl::Desktop desktop = sdl::AddDesktopSystems(e, options);
   if (!desktop) {
     state.SkipWithError("no offscreen window (SDL offscreen driver with EGL needed)");

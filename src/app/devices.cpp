@@ -31,7 +31,8 @@ Devices::Devices(engine::Engine& e, const GameOptions& options) {
     d.window.width = sized ? options.width : 1280;
     d.window.height = sized ? options.height : 720;
     d.window.fullscreen = options.fullscreen;
-    d.multisample = 4;  // smooth edges where a real screen shows them
+    d.multisample = 4;  // smooth edges where a real screen shows them,
+    d.multisampleOnCpu = false;  // unless the processor draws every sample
   }
   if (!options.headless || !options.screenshot.empty()) {
     desktop_ = sdl::AddDesktopSystems(e, d);

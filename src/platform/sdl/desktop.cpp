@@ -23,7 +23,7 @@ Desktop AddDesktopSystems(engine::Engine& e, const DesktopOptions& options) {
   Desktop d;
   d.window = Window::Open(options.window);
   if (!d.window) return {};
-  d.renderer = GlRenderer::Create(d.window, options.multisample);
+  d.renderer = GlRenderer::Create(d.window, options.multisample, options.multisampleOnCpu);
   if (!d.renderer) return {};
   if (options.input) {
     d.input = std::make_shared<SdlInput>(d.window);

@@ -14,9 +14,12 @@ namespace sdl {
 
 struct DesktopOptions {
   WindowOptions window;
-  // Samples per pixel for smooth edges; 0: none. Cheap on a graphics card, but it makes a
-  // frame on the software renderer half as fast again, so offscreen drawing goes without.
+  // Samples per pixel for smooth edges; 0: none. Cheap on a graphics card, but on a
+  // software renderer every sample is the processor's work (four make a 1280x720 frame
+  // some 60% slower), so offscreen drawing goes without, and with `multisampleOnCpu`
+  // false so does a software-rendered window.
   int multisample = 0;
+  bool multisampleOnCpu = true;
   // False: no sound device is opened at all (a caller that brings its own audio output).
   bool audio = true;
   // False: SDL feeds no input at all (a replay or a test does), and the window takes the

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdl/gl_program.h"
@@ -91,11 +93,22 @@ void AppendQuad(const engine::draw::Quad& q, const engine::draw::PictureData* pi
   }
 }
 
+const char* RendererName() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "";
+}
+
 }  // namespace
 
-std::shared_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<Window> window, int samples) {
+// Mesa's software rasterizers name themselves so.
+bool GlRenderer::DrawsOnTheCpu() {
+  const std::string_view name = RendererName();
+  return name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
+}
+
+std::shared_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<Window> window, int samples, bool samplesOnCpu) {
   if (!window) return nullptr;
-  std::shared_ptr<GlRenderer> r(new GlRenderer(std::move(window), samples));
+  std::shared_ptr<GlRenderer> r(new GlRenderer(std::move(window), samples, samplesOnCpu));
   if (!r->Init()) return nullptr;
   return r;
 }
@@ -215,18 +228,27 @@ void GlRenderer::ResizeTarget(int w, int h) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples_ = std::clamp<GLint>(samples_, 0, most);
+    if (samples_ > 0 && !samplesOnCpu_ && DrawsOnTheCpu()) {
+      engine::Log(std::string("Renderer: ") + RendererName() + " draws on the processor; edges are not multisampled");
+      samples_ = 0;
+    }
   }
-  glBindRenderbuffer(GL_RENDERBUFFER, drawColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
   glBindRenderbuffer(GL_RENDERBUFFER, drawDepth_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, drawDepth_);
+  if (samples_ > 0) {
+    glBindRenderbuffer(GL_RENDERBUFFER, drawColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, drawDepth_);
+  }
   glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  // Without multisampling the frame is drawn straight into the plain buffer: a resolve
+  // would only copy every pixel once more.
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, samples_ > 0 ? 0 : drawDepth_);
   width_ = w;
   height_ = h;
   drewFrame_ = false;
@@ -244,7 +266,7 @@ void GlRenderer::EndFrame(engine::Engine& e) {
 void GlRenderer::Draw(engine::Engine& e) {
   window_->MakeCurrent();
   ResizeTarget(std::max(window_->drawableWidth(), 1), std::max(window_->drawableHeight(), 1));
-  glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? drawFramebuffer_ : framebuffer_);
   glViewport(0, 0, width_, height_);
   glDisable(GL_CULL_FACE);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -260,9 +282,11 @@ void GlRenderer::Draw(engine::Engine& e) {
   }
   for (engine::Camera* camera : cameras) DrawCamera(*camera);
   DrawUi(engine::draw::UiDrawList());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (samples_ > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   drewFrame_ = true;
 }
 

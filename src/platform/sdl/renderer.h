@@ -24,10 +24,13 @@ namespace sdl {
 class GlRenderer final : public engine::System {
  public:
   // Builds the shaders, shapes and font texture in the window's context. `samples` per
-  // pixel smooth the edges (held to what the context offers; 0 or 1: none). Null, with one
-  // log line, when a shader does not build.
-  static std::shared_ptr<GlRenderer> Create(std::shared_ptr<Window> window, int samples = 0);
+  // pixel smooth the edges (held to what the context offers; 0 or 1: none), on a software
+  // renderer only when `samplesOnCpu`. Null, with one log line, when a shader does not build.
+  static std::shared_ptr<GlRenderer> Create(std::shared_ptr<Window> window, int samples = 0,
+                                            bool samplesOnCpu = true);
   ~GlRenderer() override;
+  // Whether the current context's renderer is a software one.
+  static bool DrawsOnTheCpu();
 
   // Draws the frame and shows it.
   void EndFrame(engine::Engine& e) override;
@@ -50,7 +53,8 @@ class GlRenderer final : public engine::System {
     GLsizei indexCount = 0;
   };
 
-  GlRenderer(std::shared_ptr<Window> window, int samples) : window_(std::move(window)), samples_(samples) {}
+  GlRenderer(std::shared_ptr<Window> window, int samples, bool samplesOnCpu)
+      : window_(std::move(window)), samples_(samples), samplesOnCpu_(samplesOnCpu) {}
   bool Init();
   // Draws the scene and the UI list into the frame buffer.
   void Draw(engine::Engine& e);
@@ -71,10 +75,11 @@ class GlRenderer final : public engine::System {
   GLuint spriteVao_ = 0, spriteVbo_ = 0;
   GLuint whiteTexture_ = 0, particleTexture_ = 0, fontTexture_ = 0;
   // The frame is drawn multisampled (smooth edges), then resolved into the plain buffer
-  // that is shown and read back.
+  // that is shown and read back; without samples it is drawn into the plain buffer.
   GLuint drawFramebuffer_ = 0, drawColor_ = 0, drawDepth_ = 0;
   GLuint framebuffer_ = 0, colorBuffer_ = 0;
   GLint samples_ = 0;
+  bool samplesOnCpu_ = true;
   int width_ = 0, height_ = 0;
   bool drewFrame_ = false;
   TextAtlas atlas_;

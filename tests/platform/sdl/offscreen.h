@@ -20,7 +20,7 @@ struct Pixel {
 
 class OffscreenScene {
  public:
-  OffscreenScene(int width, int height, bool gles = false, int multisample = 0) {
+  OffscreenScene(int width, int height, bool gles = false, int multisample = 0, bool multisampleOnCpu = true) {
     engine::RegisterRenderComponents();
     sdl::DesktopOptions options;
     options.window.width = width;
@@ -28,6 +28,7 @@ class OffscreenScene {
     options.window.offscreen = true;
     options.window.gles = gles;
     options.multisample = multisample;
+    options.multisampleOnCpu = multisampleOnCpu;
     options.audio = false;
     desktop_ = sdl::AddDesktopSystems(engine_, options);
   }

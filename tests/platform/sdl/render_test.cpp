@@ -8,6 +8,7 @@
 
 #include "platform/draw2d.h"
 #include "platform/sdl/offscreen.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -286,28 +287,45 @@ TEST(Render, FramePicturesKeepTheirBorders) {
 
 // A turned square's edges: pure black or white pixels only without multisampling, shades
 // of grey along the edge with it.
-TEST(Render, MultisamplingSmoothsEdges) {
-  for (int samples : {0, 4}) {
-    OffscreenScene scene(200, 200, false, samples);
-    ASSERT_TRUE(scene.ok());
-    engine::draw::UiDrawList().Add(engine::draw::Quad{{300, 300, 480, 480}, Color::White(), 0, 30});
-    scene.Render();
-    int grey = 0, white = 0;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 200; ++x) {
-        int r = scene.At(x, y).r;
-        grey += r > 0 && r < 255;
-        white += r == 255;
-      }
-    EXPECT_GT(white, 5000) << samples;
-    if (samples == 0) {
-      EXPECT_EQ(grey, 0);
-    } else {
-      EXPECT_GT(grey, 200);
+struct SamplesCase {
+  const char* name;
+  int samples;
+  bool onCpu;
+};
+void PrintTo(const SamplesCase& c, std::ostream* os) { *os << c.name; }
+class Multisampling : public ::testing::TestWithParam<SamplesCase> {};
+
+// A disc drawn with smooth edges has grey pixels around it; without, only black and white.
+// A window that asks for samples but not on the processor gets them only on a graphics card.
+TEST_P(Multisampling, SmoothsEdgesWhenAskedAndAffordable) {
+  const SamplesCase& c = GetParam();
+  test::LogCapture log;
+  OffscreenScene scene(200, 200, false, c.samples, c.onCpu);
+  ASSERT_TRUE(scene.ok());
+  const bool smooth = c.samples > 0 && (c.onCpu || !sdl::GlRenderer::DrawsOnTheCpu());
+  engine::draw::UiDrawList().Add(engine::draw::Quad{{300, 300, 480, 480}, Color::White(), 0, 30});
+  scene.Render();
+  int grey = 0, white = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      int r = scene.At(x, y).r;
+      grey += r > 0 && r < 255;
+      white += r == 255;
     }
-    engine::draw::UiDrawList().Clear();
+  EXPECT_GT(white, 5000);
+  if (smooth) {
+    EXPECT_GT(grey, 200);
+  } else {
+    EXPECT_EQ(grey, 0);
   }
+  EXPECT_EQ(log.Contains("edges are not multisampled"), c.samples > 0 && !smooth);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Multisampling,
+                         ::testing::Values(SamplesCase{"None", 0, true}, SamplesCase{"Four", 4, true},
+                                           SamplesCase{"FourOnlyOnAGraphicsCard", 4, false},
+                                           SamplesCase{"NoneAskedNoneDeclined", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Render, ScreenshotHoldsTheLastFrame) {
   OffscreenScene scene(320, 200);
