@@ -19,15 +19,22 @@ SpriteVertex Make(Vector3 p, Color c, float u = 0.5f, float v = 0.5f) {
 constexpr float kLeaveOutShareOfWidth = 0.01f;
 
 // The points a ribbon is drawn through: the first, the last, and every one where the line
-// turns or goes back more than `tolerance`. Each stretch left out lies within `tolerance`
-// of the line from the point before it along its first step that moves. An aim line of a
-// thousand steps is mostly straight runs, and the software renderer pays per triangle.
+// turns or goes back more than `tolerance`, with its two neighbours, so that a turn is
+// joined exactly as if no point had been left out. Each stretch left out lies within
+// `tolerance` of the line from the point before it along its first step that moves. An
+// aim line of a thousand steps is mostly straight runs, and a software renderer pays per
+// triangle.
 std::vector<std::size_t> TurningPoints(const std::vector<Vector3>& points, float tolerance) {
+  const std::size_t n = points.size();
   std::vector<std::size_t> kept{0};
+  auto keep = [&](std::size_t turn) {
+    for (std::size_t i = turn - 1; i <= turn + 1; ++i)
+      if (i > kept.back() && i < n) kept.push_back(i);
+  };
   std::size_t anchor = 0;
   Vector3 dir;  // unit, or zero while every point so far sits on the anchor
   float reach = 0;
-  for (std::size_t i = 1; i < points.size(); ++i) {
+  for (std::size_t i = 1; i < n; ++i) {
     const Vector3 d = points[i] - points[anchor];
     if (dir == Vector3::Zero()) {
       if (d.Magnitude() > tolerance) dir = d.Normalized();
@@ -41,12 +48,12 @@ std::vector<std::size_t> TurningPoints(const std::vector<Vector3>& points, float
     }
     // Point i leaves the run: the one before it ends the run and starts the next.
     anchor = i - 1;
-    kept.push_back(anchor);
+    keep(anchor);
     const Vector3 step = points[i] - points[anchor];
     dir = step.Magnitude() > tolerance ? step.Normalized() : Vector3::Zero();
     reach = math::Dot(step, dir);
   }
-  if (kept.back() != points.size() - 1) kept.push_back(points.size() - 1);
+  if (kept.back() != n - 1) kept.push_back(n - 1);
   return kept;
 }
 
@@ -71,9 +78,9 @@ void AppendRibbon(const std::vector<Vector3>& points, float startWidth, float en
   for (std::size_t i = 0; i < n; ++i) {
     const Vector3 here = points[kept[i]];
     float t = total > 0 ? alongAll[kept[i]] / total : static_cast<float>(kept[i]) / (count - 1);
-    // Points that repeat the previous one have no direction of their own: look further
-    // along the line, and keep the last good side when there is none.
-    Vector3 tangent = points[kept[std::min(i + 1, n - 1)]] - points[kept[i > 0 ? i - 1 : 0]];
+    // The edge at a point is square to the line through its own neighbours. Points that
+    // repeat the previous one have no direction of their own: keep the last good side.
+    Vector3 tangent = points[std::min(kept[i] + 1, count - 1)] - points[kept[i] > 0 ? kept[i] - 1 : 0];
     Vector3 side = math::Cross(tangent, eye - here).Normalized();
     if (side == Vector3::Zero()) side = lastSide;
     lastSide = side;

@@ -1,10 +1,11 @@
-// Ribbons are drawn through the points where a line turns: straight runs become one quad,
-// turns and reversals stay where they are, and colour and width still run by the distance
-// along the whole line.
+// Ribbons are drawn through the points where a line turns (and their neighbours, which
+// join the turn as before): straight runs become one quad, turns and reversals stay where
+// they are, and colour and width still run by the distance along the whole line.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/ribbon.h"
@@ -67,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShapeCase{"StraightRun", Straight({-5, 0, 0}, {5, 0, 0}, 999), {{-5, 0, 0}, {5, 0, 0}}},
         ShapeCase{"Bounce", Joined(Straight({-3, 0, 0}, {0, 3, 0}, 300), Straight({0, 3, 0}, {3, 0, 0}, 300)),
-                  {{-3, 0, 0}, {0, 3, 0}, {3, 0, 0}}},
+                  {{-3, 0, 0}, {-0.01f, 2.99f, 0}, {0, 3, 0}, {0.01f, 2.99f, 0}, {3, 0, 0}}},
         // Straight back along itself: nothing leaves the line, yet the turn must stay.
         ShapeCase{"Reversal", Joined(Straight({0, 0, 0}, {4, 0, 0}, 40), Straight({4, 0, 0}, {1, 0, 0}, 30)),
-                  {{0, 0, 0}, {4, 0, 0}, {1, 0, 0}}},
+                  {{0, 0, 0}, {3.9f, 0, 0}, {4, 0, 0}, {3.9f, 0, 0}, {1, 0, 0}}},
         ShapeCase{"RepeatedEnds",
                   Joined(Joined(Straight({0, 0, 0}, {0, 0, 0}, 5), Straight({0, 0, 0}, {0, 2, 0}, 20)),
                          Straight({0, 2, 0}, {0, 2, 0}, 5)),
@@ -106,14 +107,26 @@ TEST(Ribbon, ColourAndWidthRunByTheDistanceAlongTheWholeLine) {
   const std::vector<Vector3> points = Joined(Straight({0, 0, 0}, {3, 0, 0}, 300), Straight({3, 0, 0}, {3, 1, 0}, 7));
   std::vector<sdl::SpriteVertex> out;
   sdl::AppendRibbon(points, 0.4f, 0.0f, Color{1, 1, 1, 1}, Color{1, 1, 1, 0}, kEye, out);
-  ASSERT_EQ(out.size(), 12u);
-  const sdl::SpriteVertex& turnLeft = out[6];
-  const sdl::SpriteVertex& turnRight = out[7];
-  EXPECT_NEAR(out[0].a, 1, 1e-5f);
+  const std::vector<Vector3> centres = Centres(out);
+  ASSERT_GE(centres.size(), 3u);
+  // Vertices 0 and 1 of quad q are the edges at centre q; the last quad ends at the end.
+  auto edges = [&](std::size_t centre) {
+    const std::size_t q = std::min(centre, centres.size() - 2) * 6;
+    return centre == centres.size() - 1 ? std::pair{out[q + 5], out[q + 2]} : std::pair{out[q], out[q + 1]};
+  };
+  std::size_t turn = 0;
+  for (std::size_t i = 0; i < centres.size(); ++i)
+    if (math::Distance(centres[i], {3, 0, 0}) < 1e-4f) turn = i;
+  ASSERT_GT(turn, 0u) << "the turn is drawn through";
+  auto [startLeft, startRight] = edges(0);
+  auto [turnLeft, turnRight] = edges(turn);
+  auto [endLeft, endRight] = edges(centres.size() - 1);
+  EXPECT_NEAR(startLeft.a, 1, 1e-5f);
   EXPECT_NEAR(turnLeft.a, 0.25f, 1e-4f);
-  EXPECT_NEAR(out[11].a, 0, 1e-5f);
-  EXPECT_NEAR(math::Distance(At(out[0]), At(out[1])), 0.4f, 1e-5f);
+  EXPECT_NEAR(endLeft.a, 0, 1e-5f);
+  EXPECT_NEAR(math::Distance(At(startLeft), At(startRight)), 0.4f, 1e-5f);
   EXPECT_NEAR(math::Distance(At(turnLeft), At(turnRight)), 0.1f, 1e-4f);
+  EXPECT_NEAR(math::Distance(At(endLeft), At(endRight)), 0.0f, 1e-5f);
 }
 
 }  // namespace
