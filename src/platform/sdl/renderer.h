@@ -1,7 +1,8 @@
 // The OpenGL renderer: draws every camera's view of the scene and then the UI list, once
-// per frame in EndFrame (see platform/render.h for the order), multisampled, into a frame
-// buffer of its own that is then shown in the window. Keeping the frame in its own buffer is what lets
-// ReadPixels return the last frame at any time, for screenshots and tests.
+// per frame in EndFrame (see platform/render.h for the order), multisampled when asked,
+// into a frame buffer of its own that is then shown in the window. Keeping the frame in
+// its own buffer is what lets ReadPixels return the last frame at any time, for
+// screenshots and tests.
 #pragma once
 
 #include <epoxy/gl.h>
