@@ -10,6 +10,14 @@ namespace {
 // Layers are 0 to 31 (GameObject::SetLayer refuses others).
 bool InMask(int layer, int mask) { return (static_cast<unsigned>(mask) >> layer) & 1u; }
 
+// The record's collider when a query with these rules may report it; null otherwise.
+Collider* Reportable(const QueryRecord& r, int layerMask, bool withTriggers) {
+  const ColliderProxy& p = *r.proxy;
+  if (!p.collider) return nullptr;  // left since the last step, and its object may be gone
+  if ((p.trigger && !withTriggers) || !InMask(r.object->layer(), layerMask)) return nullptr;
+  return p.collider;
+}
+
 }  // namespace
 
 std::optional<RaycastHit> WorldState::SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance,
@@ -25,9 +33,8 @@ std::optional<RaycastHit> WorldState::SphereCast(Vector3 origin, float radius, V
   float limit = maxDistance;
   bounds.ForEachOverlapping(reach, [&](std::size_t i) {
     const QueryRecord& r = records[i];
-    Collider* collider = r.proxy->collider;
-    if (!collider) return;  // left since the last step, and its object may be gone
-    if ((r.trigger && !withTriggers) || !InMask(r.object->layer(), layerMask)) return;
+    Collider* collider = Reportable(r, layerMask, withTriggers);
+    if (!collider) return;
     auto hit = SweepSphere(r.shape, origin, radius, dir, limit);
     if (!hit || (bestCollider && !(hit->distance < best.distance))) return;
     best = *hit;
@@ -46,9 +53,8 @@ std::vector<Collider*> WorldState::OverlapSphere(Vector3 center, float radius, i
   const Aabb reach = SweptSphereBounds(center, radius, Vector3::Up(), 0);
   bounds.ForEachOverlapping(reach, [&](std::size_t i) {
     const QueryRecord& r = records[i];
-    Collider* collider = r.proxy->collider;
-    if (!collider) return;  // left since the last step, and its object may be gone
-    if ((r.trigger && !withTriggers) || !InMask(r.object->layer(), layerMask)) return;
+    Collider* collider = Reportable(r, layerMask, withTriggers);
+    if (!collider) return;
     if (SignedDistance(r.shape, center) <= radius) found.push_back(collider);
   });
   return found;

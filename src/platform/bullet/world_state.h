@@ -100,10 +100,9 @@ struct QueryRecord {
   WorldShape shape;
   Pose pose;  // where the shape was placed
   ColliderProxy* proxy;
-  // Copied from the proxy when the record is refreshed, so a query's filter reads them
-  // without following pointers (the object's layer is read when asked: it may change).
+  // The collider's object, so a query's filter reads the layer without going through the
+  // collider (the layer is read when asked: it may change at any time).
   const GameObject* object = nullptr;
-  bool trigger = false;
 };
 
 struct PairKey {

@@ -491,7 +491,6 @@ void WorldState::DropLeavers() {
 void WorldState::RefreshRecords() {
   auto place = [](QueryRecord& r) {
     const ColliderProxy& p = *r.proxy;
-    r.trigger = p.trigger;
     Pose world = p.body ? Compose(p.body->pose, p.pose) : p.pose;
     if (world == r.pose && p.size == r.shape.size) return false;
     r.pose = world;

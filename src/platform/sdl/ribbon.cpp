@@ -63,9 +63,9 @@ void AppendRibbon(const std::vector<Vector3>& points, float startWidth, float en
                   Color endColor, Vector3 eye, std::vector<SpriteVertex>& out) {
   const std::size_t count = points.size();
   if (count < 2) return;
-  std::vector<float> alongAll(count, 0.0f);
-  for (std::size_t i = 1; i < count; ++i) alongAll[i] = alongAll[i - 1] + math::Distance(points[i - 1], points[i]);
-  const float total = alongAll.back();
+  std::vector<float> along(count, 0.0f);
+  for (std::size_t i = 1; i < count; ++i) along[i] = along[i - 1] + math::Distance(points[i - 1], points[i]);
+  const float total = along.back();
 
   // Width and colour run by the distance along the whole line, so leaving points out of a
   // straight run changes neither.
@@ -77,7 +77,7 @@ void AppendRibbon(const std::vector<Vector3>& points, float startWidth, float en
   Vector3 lastSide{1, 0, 0};
   for (std::size_t i = 0; i < n; ++i) {
     const Vector3 here = points[kept[i]];
-    float t = total > 0 ? alongAll[kept[i]] / total : static_cast<float>(kept[i]) / (count - 1);
+    float t = total > 0 ? along[kept[i]] / total : static_cast<float>(kept[i]) / (count - 1);
     // The edge at a point is square to the line through its own neighbours. Points that
     // repeat the previous one have no direction of their own: keep the last good side.
     Vector3 tangent = points[std::min(kept[i] + 1, count - 1)] - points[kept[i] > 0 ? kept[i] - 1 : 0];
