@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "app/window_memory.h"
 #include "platform/headless/headless_audio.h"
 
 namespace app {
@@ -12,10 +13,13 @@ namespace {
 constexpr float kHeadlessFrameStep = 1.0f / 60.0f;
 // A frame after a long stall (a dragged window, a debugger) counts as this much at most.
 constexpr float kLongestFrameStep = 0.1f;
+// How often a game in the background looks whether the player is back.
+constexpr std::chrono::milliseconds kBackgroundFrame{50};
 
 }  // namespace
 
-Devices::Devices(engine::Engine& e, const GameOptions& options) {
+Devices::Devices(engine::Engine& e, const GameOptions& options, std::filesystem::path windowMemory)
+    : windowMemory_(std::move(windowMemory)) {
   const bool sized = options.width > 0 && options.height > 0;
   sdl::DesktopOptions d;
   if (options.headless) {
@@ -28,9 +32,10 @@ Devices::Devices(engine::Engine& e, const GameOptions& options) {
     d.audio = false;
     d.input = false;
   } else {
-    d.window.width = sized ? options.width : 1280;
-    d.window.height = sized ? options.height : 720;
-    d.window.fullscreen = options.fullscreen;
+    const WindowMemory last = ReadWindowMemory(windowMemory_).value_or(WindowMemory{});
+    d.window.width = sized ? options.width : last.width;
+    d.window.height = sized ? options.height : last.height;
+    d.window.fullscreen = options.fullscreen || (!sized && last.fullscreen);
     d.multisample = 4;  // smooth edges where a real screen shows them,
     d.multisampleOnCpu = false;  // unless the processor draws every sample
   }
@@ -49,6 +54,11 @@ Devices::Devices(engine::Engine& e, const GameOptions& options) {
 
 float Devices::NextFrameStep(const engine::Engine& e) {
   if (!realTime_) return kHeadlessFrameStep;
+  if (desktop_.window->inBackground()) {
+    std::this_thread::sleep_for(kBackgroundFrame);
+    last_ = std::chrono::steady_clock::now();
+    return 0;
+  }
   using Seconds = std::chrono::duration<float>;
   if (e.targetFrameRate() > 0) {
     auto due = last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -59,6 +69,14 @@ float Devices::NextFrameStep(const engine::Engine& e) {
   float step = std::min(Seconds(now - last_).count(), kLongestFrameStep);
   last_ = now;
   return step;
+}
+
+void Devices::RememberWindow() const {
+  if (!realTime_) return;
+  WindowMemory m;
+  desktop_.window->windowedSize(m.width, m.height);
+  m.fullscreen = desktop_.window->fullscreen();
+  WriteWindowMemory(windowMemory_, m);
 }
 
 bool Devices::SaveScreenshot(const std::string& path) const {

@@ -7,9 +7,11 @@
 #include "app/components.h"
 #include "app/desktop_check.h"
 #include "app/devices.h"
+#include "app/game_files.h"
 #include "app/replay.h"
 #include "app/startup_profile.h"
 #include "app/web_view_loader.h"
+#include "app/window_memory.h"
 #include "platform/draw2d.h"
 #include "gameplay/StageStart.h"
 #include "platform/javabridge.h"
@@ -45,7 +47,7 @@ bool ReadText(const std::string& path, std::string& out) {
 
 // The game opens on the start page, unless a run asks for something else or has no
 // screen to show it on.
-std::string FirstScene(engine::Engine& e, const GameOptions& options) {
+std::string FirstScene(engine::Engine& e, const GameOptions& options, const GameFiles& files) {
   if (options.stage) return "1-" + std::to_string(*options.stage);
   if (options.scene != "main") return options.scene;
   const char* skip = options.headless     ? "--headless"
@@ -58,7 +60,7 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options) {
     return options.scene;
   }
   std::string error;
-  std::shared_ptr<engine::WebViewHost> host = LoadWebViewHost(error);
+  std::shared_ptr<engine::WebViewHost> host = LoadWebViewHost(files.webViewModule, error);
   if (!host) {
     engine::Log("start page skipped (no web view: " + engine::EscapeForLog(error) + ")");
     return options.scene;
@@ -82,8 +84,17 @@ int RunGame(const GameOptions& options) {
     }
   }
 
-  engine::Engine e({options.assets.empty() ? std::filesystem::path(TWINORBS_ASSET_DIR)
-                                           : std::filesystem::path(options.assets)});
+  std::optional<GameFiles> found = FindGameFiles(RunningProgramDir());
+  if (!found && options.assets.empty()) {
+    engine::Log("Game files: none beside the program in " + RunningProgramDir().string() +
+                " (no ../share/twinorbs there); --assets names the asset folder");
+    return 1;
+  }
+  GameFiles files = found.value_or(GameFiles{});
+  if (!options.assets.empty()) files.assets = options.assets;
+  engine::Log("Game files: " + files.Describe());
+
+  engine::Engine e({files.assets});
   RegisterGameComponents();
   profile.Mark("engine");
   const std::filesystem::path storePath =
@@ -91,9 +102,10 @@ int RunGame(const GameOptions& options) {
   auto store = engine::SqliteStore::Open(storePath);
   e.SetPrefs(store);
   profile.Mark("save file");
-  if (options.noJava) {
+  {
     engine::java::Settings java;
-    java.enabled = false;
+    java.enabled = !options.noJava;
+    java.classPath = {files.javaClassPath.string()};
     engine::java::Configure(java);
   }
   // The sounds are worked out and the JVM starts on threads of their own while the window
@@ -132,7 +144,7 @@ int RunGame(const GameOptions& options) {
 
   engine::draw::RegisterBuiltinPictures();
   profile.Mark("pictures");
-  Devices devices(e, options);
+  Devices devices(e, options, WindowMemoryBeside(storePath));
   if (!devices.ok()) return 1;
   AddDesktopCheck(e);
   profile.Mark("window and devices");
@@ -140,7 +152,7 @@ int RunGame(const GameOptions& options) {
   if (java.joinable()) java.join();
   profile.Mark("sounds and Java, the rest");
 
-  e.LoadScene(FirstScene(e, options));
+  e.LoadScene(FirstScene(e, options, files));
   if (options.play) stage_start::StartStageOnceTitleIsUp(e, *options.play);
   for (long frame = 0; !e.quitRequested() && (!options.frames || frame < *options.frames); ++frame) {
     e.Frame(devices.NextFrameStep(e));
@@ -155,6 +167,7 @@ int RunGame(const GameOptions& options) {
     }
   }
   if (!options.screenshot.empty()) devices.SaveScreenshot(options.screenshot);
+  devices.RememberWindow();
 
   e.prefs().Flush();
   if (!options.dump.empty()) {

@@ -6,11 +6,17 @@
 
 namespace app {
 
+const char* GameVersion() { return TWINORBS_VERSION; }
+
+bool ValidWindowSize(long long width, long long height) {
+  return width >= 64 && height >= 64 && width <= 16384 && height <= 16384;
+}
+
 bool ParseWindowSize(const std::string& text, int& width, int& height) {
   int w = 0, h = 0;
   char x = 0, rest = 0;
   if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
-  if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+  if (!ValidWindowSize(w, h)) return false;
   width = w;
   height = h;
   return true;
@@ -18,6 +24,7 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 
 std::optional<int> ParseOptions(int argc, char** argv, GameOptions& out) {
   CLI::App cli{"Twin Orbs: drag a ball, let go, and make the two orbs meet."};
+  cli.set_version_flag("--version", std::string("Twin Orbs ") + GameVersion(), "Print the version and exit");
   cli.add_flag("--headless", out.headless, "Run without a window or sound, at a fixed 60 frames a second");
   cli.add_option("--frames", out.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
   cli.add_option("--store", out.store, "Save file (default: $XDG_DATA_HOME/twinorbs/prefs.db)");

@@ -6,6 +6,9 @@
 
 namespace app {
 
+// The game's version ("1.0.0"), as --version prints it and the package carries it.
+const char* GameVersion();
+
 struct GameOptions {
   bool headless = false;       // no window, no audio device, fixed frame step of 1/60 s
   std::optional<long> frames;  // stop after this many frames
@@ -31,6 +34,8 @@ struct GameOptions {
   bool profileStartup = false;  // print where start-up time went once the title is drawn
 };
 
+// A side of 64..16384 pixels each.
+bool ValidWindowSize(long long width, long long height);
 // "1600x900" into 1600 and 900; false (leaving both alone) for anything else, or for a side
 // outside 64..16384 pixels.
 bool ParseWindowSize(const std::string& text, int& width, int& height);

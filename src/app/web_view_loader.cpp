@@ -6,8 +6,8 @@
 
 namespace app {
 
-std::shared_ptr<engine::WebViewHost> LoadWebViewHost(std::string& error) {
-  void* module = dlopen(TWINORBS_WEBKIT_MODULE, RTLD_NOW | RTLD_LOCAL);
+std::shared_ptr<engine::WebViewHost> LoadWebViewHost(const std::filesystem::path& path, std::string& error) {
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     const char* why = dlerror();
     error = why ? why : "the web view module does not open";

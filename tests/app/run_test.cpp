@@ -108,6 +108,12 @@ TEST_F(GameBinary, TheTitleScreenIsDrawnOffscreen) {
   stbi_image_free(px);
 }
 
+TEST_F(GameBinary, PrintsItsVersion) {
+  RunResult r = RunGame("--version");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "Twin Orbs " TWINORBS_VERSION "\n");
+}
+
 TEST_F(GameBinary, UnknownOptionsAreRefused) {
   RunResult r = RunGame("--frobnicate");
   EXPECT_NE(r.exitCode, 0);

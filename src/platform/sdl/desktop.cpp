@@ -25,17 +25,19 @@ Desktop AddDesktopSystems(engine::Engine& e, const DesktopOptions& options) {
   if (!d.window) return {};
   d.renderer = GlRenderer::Create(d.window, options.multisample, options.multisampleOnCpu);
   if (!d.renderer) return {};
+  if (options.audio) d.audio = MixerAudio::Open();
   if (options.input) {
-    d.input = std::make_shared<SdlInput>(d.window);
+    // A game the player has left is not heard: its sound waits for them, as its time does.
+    std::weak_ptr<MixerAudio> audio = d.audio;
+    d.input = std::make_shared<SdlInput>(d.window, [audio](bool inBackground) {
+      if (auto a = audio.lock()) a->SetPaused(inBackground);
+    });
     e.AddSystem(d.input);
   } else {
     e.AddSystem(std::make_shared<FollowEngineScreen>(d.window));
   }
   e.AddSystem(d.renderer);
-  if (options.audio) {
-    d.audio = MixerAudio::Open();
-    if (d.audio) e.AddSystem(d.audio);
-  }
+  if (d.audio) e.AddSystem(d.audio);
   return d;
 }
 

@@ -94,6 +94,7 @@ MixerAudio::Voice MixerAudio::Start(std::shared_ptr<const engine::audio::ClipDat
     if (channel < 0) return 0;
   }
   Mix_Volume(channel, static_cast<int>(math::Clamp01(volume) * MIX_MAX_VOLUME + 0.5f));
+  if (paused_) Mix_Pause(channel);
   Voice v = next_++;
   channelVoice_[static_cast<std::size_t>(channel)] = v;
   return v;
@@ -119,7 +120,17 @@ void MixerAudio::SetVolume(Voice v, float volume) {
 
 bool MixerAudio::IsPlaying(Voice v) const {
   int channel = ChannelOf(v);
-  return channel >= 0 && Mix_Playing(channel) && !Mix_Paused(channel);
+  return channel >= 0 && Mix_Playing(channel) && (paused_ || !Mix_Paused(channel));
+}
+
+void MixerAudio::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (paused) {
+    Mix_Pause(-1);
+  } else {
+    Mix_Resume(-1);
+  }
 }
 
 }  // namespace sdl

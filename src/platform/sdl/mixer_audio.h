@@ -25,8 +25,14 @@ class MixerAudio final : public engine::audio::Output {
   Voice Start(std::shared_ptr<const engine::audio::ClipData> clip, bool loop, float volume) override;
   void Stop(Voice v) override;
   void SetVolume(Voice v, float volume) override;
-  // A channel the mixer holds paused still counts as playing there; here it does not.
+  // A channel the mixer holds paused still counts as playing there; here it does not,
+  // except while the whole output is paused.
   bool IsPlaying(Voice v) const override;
+
+  // Holds every voice where it is, and starts new ones held, until unpaused; voices that
+  // were playing still count as playing meanwhile, so nobody takes their place.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
 
   // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", ...).
   const std::string& driver() const { return driver_; }
@@ -47,6 +53,7 @@ class MixerAudio final : public engine::audio::Output {
   std::map<std::shared_ptr<const engine::audio::ClipData>, Chunk> chunks_;
   std::vector<Voice> channelVoice_;  // the voice each channel plays, 0 for none
   Voice next_ = 1;
+  bool paused_ = false;
 };
 
 }  // namespace sdl

@@ -52,13 +52,19 @@ void SdlInput::Handle(engine::Engine& e, const SDL_Event& event) {
       if (up) held_.erase(it);
       break;
     }
-    case SDL_KEYDOWN:
-      if (!event.key.repeat && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)) {
+    case SDL_KEYDOWN: {
+      if (event.key.repeat) break;
+      const SDL_Keycode key = event.key.keysym.sym;
+      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
         engine::InputEvent back;
         back.kind = engine::InputEvent::Kind::BackKey;
         e.input().Apply(back);
+      } else if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+        window_->SetFullscreen(!window_->fullscreen());
       }
       break;
+    }
     case SDL_WINDOWEVENT:
       // Fingers held while the window loses focus never report their lift: end them here.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -70,6 +76,7 @@ void SdlInput::Handle(engine::Engine& e, const SDL_Event& event) {
         }
         held_.clear();
       }
+      if (window_->Note(event.window) && onBackground_) onBackground_(window_->inBackground());
       break;
     case SDL_QUIT:
       e.Quit();

@@ -1,10 +1,13 @@
 // Input from SDL: fingers (the mouse arrives as finger 0, see Window), the back key
 // (Escape, and the Android back key), window size changes and the window's close button.
-// Runs in the engine's input phase; it is the one place that takes events off SDL's queue.
+// F11 and Alt+Enter switch the window between the desktop and a window, and the window's
+// focus and minimising are noted on it (Window::inBackground). Runs in the engine's input
+// phase; it is the one place that takes events off SDL's queue.
 #pragma once
 
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,7 +18,9 @@ namespace sdl {
 
 class SdlInput final : public engine::System {
  public:
-  explicit SdlInput(std::shared_ptr<Window> window) : window_(std::move(window)) {}
+  // `onBackground` hears each change of the window's inBackground(), with its new value.
+  explicit SdlInput(std::shared_ptr<Window> window, std::function<void(bool)> onBackground = {})
+      : window_(std::move(window)), onBackground_(std::move(onBackground)) {}
 
   void Input(engine::Engine& e) override;
 
@@ -31,6 +36,7 @@ class SdlInput final : public engine::System {
   void Send(engine::Engine& e, int id, engine::TouchPhase phase, engine::Vector2 position);
 
   std::shared_ptr<Window> window_;
+  std::function<void(bool)> onBackground_;
   std::vector<HeldFinger> held_;
   int screenWidth_ = 0, screenHeight_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/sdl/window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/engine.h"
@@ -37,13 +38,21 @@ std::shared_ptr<Window> Window::Open(const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) {
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  } else if (!options.offscreen) {
+  int width = options.width, height = options.height;
+  if (!options.offscreen) {
     flags |= SDL_WINDOW_RESIZABLE;
+    // A size remembered from a bigger screen than today's is cut down to what fits.
+    SDL_Rect room;
+    if (SDL_GetDisplayUsableBounds(0, &room) == 0 && room.w > 0 && room.h > 0) {
+      width = std::min(width, room.w);
+      height = std::min(height, room.h);
+    }
   }
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->windowedWidth_ = width;
+  w->windowedHeight_ = height;
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height, flags);
+                                width, height, flags);
   if (!w->window_) {
     engine::Log(std::string("Window: cannot open a window: ") + SDL_GetError());
     return nullptr;  // the destructor hands the video subsystem back
@@ -80,5 +89,41 @@ void Window::Resize(int width, int height) const { SDL_SetWindowSize(window_, wi
 void Window::MakeCurrent() const { SDL_GL_MakeCurrent(window_, context_); }
 
 void Window::Swap() const { SDL_GL_SwapWindow(window_); }
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::SetFullscreen(bool on) {
+  if (on == fullscreen()) return;
+  if (on) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    engine::Log(std::string("Window: cannot ") + (on ? "cover the desktop: " : "leave the desktop: ") + SDL_GetError());
+    return;
+  }
+  if (!on) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+}
+
+void Window::windowedSize(int& width, int& height) const {
+  if (fullscreen()) {
+    width = windowedWidth_;
+    height = windowedHeight_;
+  } else {
+    SDL_GetWindowSize(window_, &width, &height);
+  }
+}
+
+bool Window::Note(const SDL_WindowEvent& event) {
+  const bool before = inBackground();
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+    default: break;
+  }
+  return inBackground() != before;
+}
 
 }  // namespace sdl

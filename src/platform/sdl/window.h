@@ -12,7 +12,8 @@
 namespace sdl {
 
 struct WindowOptions {
-  int width = 1280;  // pixels; the window can be resized unless fullscreen
+  // Pixels; the window can be resized, and never opens larger than the desktop has room for.
+  int width = 1280;
   int height = 720;
   bool fullscreen = false;  // the whole desktop, at its resolution
   bool offscreen = false;
@@ -40,11 +41,28 @@ class Window {
   void MakeCurrent() const;
   void Swap() const;
 
+  // Between a window and the whole desktop; leaving the desktop gives the window back the
+  // size it had before.
+  bool fullscreen() const;
+  void SetFullscreen(bool on);
+  // The window's size when not covering the desktop (while it does, the size it goes back
+  // to), in the units --size takes.
+  void windowedSize(int& width, int& height) const;
+
+  // Minimised, hidden or without the focus: the player is elsewhere. Kept by SdlInput from
+  // the window's events; a window starts in front.
+  bool inBackground() const { return !focused_ || minimized_; }
+  // Takes one SDL window event; true when it changed inBackground().
+  bool Note(const SDL_WindowEvent& event);
+
  private:
   Window() = default;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool gles_ = false;
+  bool focused_ = true;
+  bool minimized_ = false;
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // kept while on the whole desktop
 };
 
 }  // namespace sdl
