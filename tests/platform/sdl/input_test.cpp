@@ -130,6 +130,95 @@ INSTANTIATE_TEST_SUITE_P(Keys, SdlKeys,
                                          KeyCase{"other_key", SDLK_SPACE, false, false}),
                          [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
+struct BackgroundCase {
+  const char* name;
+  std::vector<Uint8> events;  // SDL_WINDOWEVENT_..., one frame each
+  bool inBackground;          // after the last
+  std::vector<bool> heard;    // what the input's listener heard, in order
+};
+
+class SdlBackground : public testing::TestWithParam<BackgroundCase> {};
+
+// The window is in the background while it has no focus or is minimised or hidden, and in
+// front again only when neither holds; the listener (the sound, in the game) hears each
+// change once.
+TEST_P(SdlBackground, FollowsTheWindowsFocusAndMinimising) {
+  sdl::WindowOptions o;
+  o.offscreen = true;
+  o.width = kWidth;
+  o.height = kHeight;
+  auto window = sdl::Window::Open(o);
+  ASSERT_NE(window, nullptr);
+  engine::Engine e;
+  std::vector<bool> heard;
+  e.AddSystem(std::make_shared<sdl::SdlInput>(window, [&](bool background) { heard.push_back(background); }));
+  e.Frame(1.0f / 60);
+  EXPECT_FALSE(window->inBackground());
+  heard.clear();  // whatever the window said of itself on opening
+  for (Uint8 kind : GetParam().events) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = kind;
+    SDL_PushEvent(&ev);
+    e.Frame(1.0f / 60);
+  }
+  EXPECT_EQ(window->inBackground(), GetParam().inBackground);
+  EXPECT_EQ(heard, GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, SdlBackground,
+    testing::Values(
+        BackgroundCase{"focus_lost", {SDL_WINDOWEVENT_FOCUS_LOST}, true, {true}},
+        BackgroundCase{"focus_back", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, false, {true, false}},
+        BackgroundCase{"minimised", {SDL_WINDOWEVENT_MINIMIZED}, true, {true}},
+        BackgroundCase{"restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, false, {true, false}},
+        BackgroundCase{"hidden_then_shown", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, false, {true, false}},
+        BackgroundCase{"minimised_and_unfocused_needs_both_back",
+                       {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_RESTORED},
+                       true,
+                       {true}},
+        BackgroundCase{"resizing_is_not_leaving", {SDL_WINDOWEVENT_SIZE_CHANGED}, false, {}}),
+    [](const testing::TestParamInfo<BackgroundCase>& info) { return info.param.name; });
+
+struct FullscreenKey {
+  const char* name;
+  SDL_Keycode key;
+  Uint16 mod;
+  bool toggles;
+};
+
+class SdlFullscreenKeys : public testing::TestWithParam<FullscreenKey> {};
+
+TEST_P(SdlFullscreenKeys, F11AndAltEnterSwitchFullscreenAndBack) {
+  OffscreenScene scene(kWidth, kHeight);
+  ASSERT_TRUE(scene.ok());
+  sdl::Window& window = *scene.desktop().window;
+  scene.engine().Frame(1.0f / 60);
+  ASSERT_FALSE(window.fullscreen());
+  for (bool expected : {GetParam().toggles, false}) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = GetParam().key;
+    e.key.keysym.mod = GetParam().mod;
+    SDL_PushEvent(&e);
+    scene.engine().Frame(1.0f / 60);
+    EXPECT_EQ(window.fullscreen(), expected);
+    EXPECT_FALSE(scene.engine().input().backKeyDown());
+  }
+  int w = 0, h = 0;
+  window.windowedSize(w, h);
+  EXPECT_EQ(w, kWidth);  // back at the size it had
+  EXPECT_EQ(h, kHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SdlFullscreenKeys,
+                         testing::Values(FullscreenKey{"f11", SDLK_F11, KMOD_NONE, true},
+                                         FullscreenKey{"alt_enter", SDLK_RETURN, KMOD_LALT, true},
+                                         FullscreenKey{"alt_keypad_enter", SDLK_KP_ENTER, KMOD_RALT, true},
+                                         FullscreenKey{"enter_alone", SDLK_RETURN, KMOD_NONE, false}),
+                         [](const testing::TestParamInfo<FullscreenKey>& info) { return info.param.name; });
+
 TEST(SdlInput, ReportsTheWindowSizeAndItsCloseButton) {
   OffscreenScene scene(kWidth, kHeight);
   ASSERT_TRUE(scene.ok());

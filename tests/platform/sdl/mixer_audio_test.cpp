@@ -88,6 +88,25 @@ TEST_F(Mixer, PausedChannelDoesNotCountAsPlaying) {
   EXPECT_TRUE(audio_->IsPlaying(v));
 }
 
+// The game left in the background: every voice holds where it is, one started meanwhile
+// starts held, and none of them stops counting as playing (the sound pool must not hand
+// the held music's source to another sound). Coming back lets them all go on.
+TEST_F(Mixer, PausingTheOutputHoldsEveryVoiceAndTheyStillCountAsPlaying) {
+  auto music = audio_->Start(Tone("test/long", 5), true, 1);
+  audio_->SetPaused(true);
+  auto effect = audio_->Start(Tone("test/effect", 5), false, 1);
+  for (auto v : {music, effect}) {
+    ASSERT_GE(audio_->ChannelOf(v), 0);
+    EXPECT_TRUE(Mix_Paused(audio_->ChannelOf(v))) << v;
+    EXPECT_TRUE(audio_->IsPlaying(v)) << v;
+  }
+  audio_->SetPaused(false);
+  for (auto v : {music, effect}) {
+    EXPECT_FALSE(Mix_Paused(audio_->ChannelOf(v))) << v;
+    EXPECT_TRUE(audio_->IsPlaying(v)) << v;
+  }
+}
+
 TEST_F(Mixer, OneShotEndsInRealTimeWhileALoopGoesOn) {
   auto clip = Tone("test/short", 0.05f);
   auto once = audio_->Start(clip, false, 1);

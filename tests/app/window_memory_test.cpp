@@ -1,0 +1,64 @@
+// The window's size and fullscreen choice kept between runs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/window_memory.h"
+#include "support/log_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowMemoryFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("twinorbs-window-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(WindowMemoryFile, LivesBesideTheSaveFile) {
+  EXPECT_EQ(app::WindowMemoryBeside("/home/p/.local/share/twinorbs/prefs.db"),
+            fs::path("/home/p/.local/share/twinorbs/window.json"));
+}
+
+TEST_F(WindowMemoryFile, WhatIsWrittenIsReadBackAndAFirstRunHasNothing) {
+  test::LogCapture log;
+  const fs::path file = dir / "new folder" / "window.json";
+  EXPECT_FALSE(app::ReadWindowMemory(file));
+  ASSERT_TRUE(app::WriteWindowMemory(file, {1600, 900, true}));
+  auto back = app::ReadWindowMemory(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 1600);
+  EXPECT_EQ(back->height, 900);
+  EXPECT_TRUE(back->fullscreen);
+  EXPECT_EQ(log.Count("Window:"), 0);
+}
+
+TEST_F(WindowMemoryFile, ADamagedFileGivesTheDefaultWithOneLine) {
+  for (const char* text : {"", "not json", "[1280, 720]", R"({"width": "1280", "height": 720, "fullscreen": false})",
+                           R"({"width": 1280.5, "height": 720, "fullscreen": false})",
+                           R"({"width": 10, "height": 720, "fullscreen": false})",
+                           R"({"width": 99999999999, "height": 720, "fullscreen": false})",
+                           R"({"width": 1280, "height": 720, "fullscreen": "yes"})", R"({"width": 1280, "height": 720})"}) {
+    test::LogCapture log;
+    std::ofstream(dir / "window.json") << text;
+    EXPECT_FALSE(app::ReadWindowMemory(dir / "window.json")) << text;
+    EXPECT_EQ(log.Count("is damaged"), 1) << text;
+  }
+}
+
+TEST_F(WindowMemoryFile, AFileThatCannotBeWrittenSaysSo) {
+  test::LogCapture log;
+  fs::create_directories(dir / "window.json");  // a folder where the file should go
+  EXPECT_FALSE(app::WriteWindowMemory(dir / "window.json", {}));
+  EXPECT_EQ(log.Count("cannot write"), 1);
+}
+
+}  // namespace
