@@ -38,6 +38,9 @@ Devices::Devices(engine::Engine& e, const GameOptions& options, std::filesystem:
     d.window.fullscreen = options.fullscreen || (!sized && last.fullscreen);
     d.multisample = 4;  // smooth edges where a real screen shows them,
     d.multisampleOnCpu = false;  // unless the processor draws every sample
+    // A replay brings its input and its screen: the window takes the recorded screen's
+    // size, so that every recorded touch lands where it was made.
+    d.input = options.replay.empty();
   }
   if (!options.headless || !options.screenshot.empty()) {
     desktop_ = sdl::AddDesktopSystems(e, d);

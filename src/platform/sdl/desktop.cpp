@@ -9,6 +9,11 @@ class FollowEngineScreen final : public engine::System {
  public:
   explicit FollowEngineScreen(std::shared_ptr<Window> window) : window_(std::move(window)) {}
   void Input(engine::Engine& e) override {
+    // Nothing SDL sees is the game's input here, but the window's close button and a
+    // termination signal (which SDL turns into a quit event) still end the game.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) e.Quit();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     const int w = e.input().screenWidth(), h = e.input().screenHeight();
     if (w > 0 && h > 0 && (w != window_->drawableWidth() || h != window_->drawableHeight())) window_->Resize(w, h);
   }
