@@ -92,7 +92,7 @@ TEST_F(GameWindow, TimeStandsStillWhileTheWindowIsInTheBackground) {
   }
 }
 
-TEST_F(GameWindow, TheSizeAndFullscreenChoiceAreKeptAtTheEnd) {
+TEST_F(GameWindow, AResizedWindowIsFollowedAndItsSizeKeptAtTheEnd) {
   {
     engine::Engine e;
     app::Devices devices(e, options, memory);
@@ -102,6 +102,8 @@ TEST_F(GameWindow, TheSizeAndFullscreenChoiceAreKeptAtTheEnd) {
     ASSERT_NE(window, nullptr);
     SDL_SetWindowSize(window, 900, 500);
     e.Frame(devices.NextFrameStep(e));
+    EXPECT_EQ(e.input().screenWidth(), 900) << "the game lays itself out for the new size";
+    EXPECT_EQ(e.input().screenHeight(), 500);
     devices.RememberWindow();
   }
   auto kept = app::ReadWindowMemory(memory);
