@@ -75,7 +75,8 @@ float Devices::NextFrameStep(const engine::Engine& e) {
 }
 
 void Devices::RememberWindow() const {
-  if (!realTime_) return;
+  // Only the player's own window: one that took a replay's screen keeps nothing.
+  if (!realTime_ || !desktop_.input) return;
   WindowMemory m;
   desktop_.window->windowedSize(m.width, m.height);
   m.fullscreen = desktop_.window->fullscreen();

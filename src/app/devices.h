@@ -29,7 +29,8 @@ class Devices {
   // stands still and the machine is left alone, but the frames still take the window's
   // events, so the game wakes when the player comes back.
   float NextFrameStep(const engine::Engine& e);
-  // Keeps the window's size and fullscreen choice for the next run.
+  // Keeps the window's size and fullscreen choice for the next run (not after a replay,
+  // whose window had the recorded screen's size).
   void RememberWindow() const;
   // Writes the last frame drawn; false (with a log line) when there is none to write.
   bool SaveScreenshot(const std::string& path) const;

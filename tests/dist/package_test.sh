@@ -64,7 +64,7 @@ env -u XDG_DATA_HOME HOME="$home" PATH="$root/usr/bin:$PATH" \
 grep -q "Game files: assets $root/usr/share/twinorbs, Java $root/usr/share/twinorbs/twinorbs.jar" "$scratch/windowed.log" ||
   fail "the installed game did not use its own files: $(head -3 "$scratch/windowed.log")"
 [ -f "$data/prefs.db" ] || fail "no progress in $data"
-[ -f "$data/window.json" ] || fail "the window was not remembered in $data"
+[ -f "$data/window.json" ] && fail "a replay's window size was kept as the player's"
 stage=$(cleared_stage "$data/prefs.db")
 [ "$stage" = 2 ] || fail "after stage 1's replay the saved progress is stage '$stage', not 2"
 
