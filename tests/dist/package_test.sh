@@ -51,7 +51,7 @@ for size in 16 32 48 64 128 256 512; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/twinorbs.png
   file "$icon" | grep -q "PNG image data, $size x $size" || fail "icon $icon: $(file "$icon")"
 done
-man -l "$root/usr/share/man/man6/twinorbs.6" >/dev/null 2>&1 || fail "the man page does not open"
+man -l "$root/usr/share/man/man6/twinorbs.6.gz" 2>/dev/null | grep -q -- '--version' || fail "the man page does not open"
 
 # The player: a home of their own, the game on the PATH, started as the menu starts it.
 home=$scratch/home
