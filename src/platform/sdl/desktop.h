@@ -24,7 +24,8 @@ struct DesktopOptions {
   bool audio = true;
   // False: SDL feeds no input at all (a replay or a test does), and the window takes the
   // engine's screen size every frame instead of reporting its own, so that what is drawn
-  // is the screen the game laid itself out for.
+  // is the screen the game laid itself out for. The window's close button and a
+  // termination signal still end the game.
   bool input = true;
 };
 
