@@ -233,4 +233,28 @@ TEST(SdlInput, ReportsTheWindowSizeAndItsCloseButton) {
   EXPECT_TRUE(scene.engine().quitRequested());
 }
 
+// A window fed by a replay takes none of SDL's input, but its close button (or a
+// termination signal, which SDL turns into the same event) still ends the game.
+TEST(SdlInput, AWindowWithoutInputStillEndsOnItsCloseButton) {
+  engine::Engine e;
+  sdl::DesktopOptions options;
+  options.window.offscreen = true;
+  options.window.width = kWidth;
+  options.window.height = kHeight;
+  options.audio = false;
+  options.input = false;
+  sdl::Desktop desktop = sdl::AddDesktopSystems(e, options);
+  ASSERT_TRUE(desktop);
+  e.Frame(1.0f / 60);
+  Push({kDown, 7, 0.25f, 0.75f});
+  e.Frame(1.0f / 60);
+  EXPECT_TRUE(e.input().touches().empty());
+  EXPECT_FALSE(e.quitRequested());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  e.Frame(1.0f / 60);
+  EXPECT_TRUE(e.quitRequested());
+}
+
 }  // namespace
