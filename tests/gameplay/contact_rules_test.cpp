@@ -425,7 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"Deadly", Landmark::_DIE, 0.2f, "Broken die", "_destroy_die"},
                       BreakCase{"Grow", Landmark::_SizeChange, 2, "Broken grow", "_destroy_sizeChange"},
                       BreakCase{"Shrink", Landmark::_SizeChange, 0.5f, "Broken shrink", "_destroy_sizeChange"},
-                      BreakCase{"WallWithoutPiece", -1, 0.2f, "Broken plain", "_destroy_basic"}),
+                      BreakCase{"WallWithoutPiece", -1, 0.2f, "Broken plain", "_destroy_basic"},
+                      BreakCase{"UnknownKind", 9, 0.2f, "Broken plain", "_destroy_basic"}),
     ByLabel());
 
 TEST_F(ContactTest, BreakingTheOnlyPieceOfAHolderBreaksTheHolder) {
