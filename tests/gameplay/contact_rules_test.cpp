@@ -459,9 +459,9 @@ TEST_F(ContactTest, ACompoundPieceBreaksBlockByBlock) {
   Steps(120);
   EXPECT_GT(ball.transform().position().x, 4) << "the ball broke its way through";
   // A block the ball meets with both its own box and its trigger box in one step is
-  // reported by both contacts; each report shows an effect and counts.
-  EXPECT_GE(Manager().destoryNum, 3);
-  EXPECT_EQ(ActiveCopies("Broken stick"), Manager().destoryNum);
+  // reported by both contacts; it breaks, shows its effect and counts once.
+  EXPECT_EQ(Manager().destoryNum, 3);
+  EXPECT_EQ(ActiveCopies("Broken stick"), 3);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(Object("Pieces/Row/Block " + std::to_string(k)), nullptr);
 }
 
