@@ -221,6 +221,36 @@ TEST_F(ContactTest, APassedOneWayWallIsSolidAgainOnceTheBallHasLeftIt) {
   EXPECT_GT(ball.transform().position().x, 0);
 }
 
+struct TriggerBallCase {
+  const char* label;
+  Landmark::TYPE kind;
+  bool solidAfter;
+};
+
+class TriggerBall : public ContactTest, public ::testing::WithParamInterface<TriggerBallCase> {};
+
+// A ball whose collider is a trigger flies through solid pieces; leaving a one-way wall
+// makes it solid again, leaving any other piece does not.
+TEST_P(TriggerBall, IsMadeSolidOnlyByLeavingAOneWayWall) {
+  StageBuilder s = Stage({-3, 0, 0});
+  s.Piece("Piece", GetParam().kind, {0, 0, 0}, {1, 8, 1});
+  Play(s);
+  PlayerFire& ball = *Ball("A");
+  auto* own = ball.gameObject().GetComponent<engine::Collider>();
+  own->SetTrigger(true);
+  Launch(ball, {5, 0, 0});
+  ASSERT_TRUE(StepUntil([&] { return ball.transform().position().x > 0; }, 120)) << "through the piece";
+  EXPECT_TRUE(own->isTrigger()) << "still inside";
+  ASSERT_TRUE(StepUntil([&] { return ball.transform().position().x > 0.5f + 0.43f + 0.1f; }, 120));
+  EXPECT_EQ(own->isTrigger(), !GetParam().solidAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, TriggerBall,
+                         ::testing::Values(TriggerBallCase{"OneWay", Landmark::_ONEWAY, true},
+                                           TriggerBallCase{"Plain", Landmark::_NONE, false},
+                                           TriggerBallCase{"Bouncer", Landmark::_BOUNCE, false}),
+                         ByLabel());
+
 struct ReboundCase {
   const char* label;
   Landmark::TYPE kind;

@@ -231,6 +231,42 @@ TEST_F(StageAlone, AStageOpenedOnItsOwnBringsUpTheMainSceneAndPlays) {
   EXPECT_NE(game.engine().GetScene("1-1"), nullptr);
 }
 
+// Until the main scene is up (here it never brings a controller) the stage plays without
+// one: nothing is reset or reported, pass-item mode counts as off, balls keep their record.
+TEST_F(StageAlone, WithoutAControllerTheStagePlaysAndReportsNothing) {
+  game.engine().AddSceneSource("main", R"({"objects": []})");
+  StageBuilder s;
+  s.Ball("A", {-4, 0, 0});
+  s.Ball("B", {4, 0, 0});
+  s.ObjectOf("A")["children"][0]["active"] = true;  // the item mark
+  s.Manager()["destoryNum"] = 5;
+  s.Piece("Roof", Landmark::_NONE, {-4, 4, 0}, {4, 1, 1});
+  game.engine().AddSceneSource("1-1", s.Text());
+  game.LoadScene("1-1");
+  game.Step(3);
+  ASSERT_EQ(UIMain::Instance(), nullptr);
+  auto* a = game.engine().Find("A")->GetComponent<PlayerFire>();
+  ASSERT_TRUE(a->g_itemEff);
+  EXPECT_FALSE(a->g_itemEff->activeSelf());
+  InGameManager& manager = *InGameManager::Instance();
+  EXPECT_EQ(manager.destoryNum, 5) << "the counter is left alone";
+
+  a->mSTATE(PlayerFire::_FIRE);
+  a->mRigidbody->SetVelocity({0, 6, 0});
+  game.Step(40);
+  EXPECT_NE(game.engine().Find("Pieces/Roof"), nullptr) << "a hit, not a break";
+  EXPECT_EQ(manager.destoryNum, 5);
+  EXPECT_FALSE(a->flownPath().empty()) << "no video offer holds the ball";
+
+  // The fusion shows, and there is no play screen to clear.
+  Vector3 toB = game.engine().Find("B")->transform().position() - a->transform().position();
+  a->mRigidbody->SetVelocity(toB.Normalized() * 8);
+  game.Step(90);
+  EXPECT_EQ(game.engine().Find("A"), nullptr);
+  ASSERT_TRUE(manager.g_eff_fusion_result);
+  EXPECT_TRUE(manager.g_eff_fusion_result->activeSelf());
+}
+
 TEST_F(StageAlone, PlayFromTheCommandLineStartsTheStageOnceTheTitleIsUp) {
   stage_start::StartStageOnceTitleIsUp(game.engine(), 4);
   game.LoadScene("main");
