@@ -9,6 +9,8 @@
 // baseline of cost only. BM_StageStep is one frame of one physics step with
 // two balls flying among bouncers, walls, a one-way wall and zones. BM_AimedStageFrame is
 // a whole frame of the headless game while both balls are aimed with the video item on.
+// BM_MovingPiecesStep is one frame of one physics step with two balls carried by four
+// moving pieces.
 #include <benchmark/benchmark.h>
 
 #include <type_traits>
@@ -310,6 +312,40 @@ void BM_StageStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StageStep)->Unit(benchmark::kMicrosecond);
+
+// Two waiting balls, each resting under gravity in the V of two tilted plain planks that
+// rise and fall together: four moving pieces pushing the balls at every step, the
+// contacts that a moving piece must keep without being heard again.
+std::string MovingVStage() {
+  std::string pieces;
+  int n = 0;
+  for (int side : {-1, 1}) {
+    for (int half : {-1, 1}) {
+      Vector3 at{side * 6.0f + half * 1.3f, 0, 0};
+      pieces += std::string(pieces.empty() ? "" : ",") + "{\"name\":\"Plank " + std::to_string(n++) +
+                "\",\"position\":" + V(at) + ",\"euler\":" + V({0, 0, half * 30.0f}) +
+                ",\"scale\":[3,0.5,1],\"components\":[{\"type\":\"BoxCollider\"},{\"type\":\"Landmark\"},"
+                "{\"type\":\"PingPongMover\",\"offset\":[0,1,0],\"period\":4}]}";
+    }
+  }
+  return "{\"objects\":[" + std::string(kCameraJson) + "," + ManagerJson() + "," + BallJson("Ball", {-6, 0.5f, 0}) +
+         "," + BallJson("Other", {6, 0.5f, 0}) + ",{\"name\":\"Pieces\",\"children\":[" + pieces + "]}," +
+         EffectsJson() + "]}";
+}
+
+void BM_MovingPiecesStep(benchmark::State& state) {
+  StageWorld stage(MovingVStage());
+  engine::Engine& e = stage.e;
+  for (auto* ball : e.FindObjectsOfType<PlayerFire>()) ball->mRigidbody->SetUseGravity(true);
+  for (int i = 0; i < 200; ++i) e.Frame(e.fixedDeltaTime());  // the balls settle into their Vs
+  for (auto _ : state) e.Frame(e.fixedDeltaTime());
+  for (auto* ball : e.FindObjectsOfType<PlayerFire>()) {
+    Vector3 at = ball->transform().position();
+    if (std::fabs(std::fabs(at.x) - 6) > 0.5f || at.y < -1.5f || at.y > 2)
+      state.SkipWithError("a ball left the V it rests in");
+  }
+}
+BENCHMARK(BM_MovingPiecesStep)->Unit(benchmark::kMicrosecond);
 
 // The forty-piece room as the game plays it: started from the title, its manager, both
 // balls aimed at full strength with the video item on, so every frame draws four full

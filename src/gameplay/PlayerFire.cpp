@@ -31,6 +31,14 @@ Landmark* PieceOfParent(const engine::Transform& t) {
 
 InGameManager* Manager() { return InGameManager::Instance(); }
 
+// An object already broken in this frame (it or what holds it goes at the frame's end)
+// can still be touched by a second collider of the same step; it is not broken again.
+bool AlreadyBroken(const engine::GameObject& go) {
+  for (const engine::Transform* t = &go.transform(); t; t = t->parent())
+    if (t->gameObject().DestroyRequested()) return true;
+  return false;
+}
+
 // The video offer dialog, while it is up, holds the balls: no aiming, no flight record.
 bool VideoOfferShown() {
   UIMain* ui = UIMain::Instance();
@@ -225,6 +233,7 @@ void PlayerFire::OnTriggerEnter(engine::Collider& other) {
 
 void PlayerFire::BreakOnTrigger(engine::Collider& other) {
   engine::GameObject& hit = other.gameObject();
+  if (AlreadyBroken(hit)) return;
   Landmark* piece = PieceOf(&hit);
   bool big = hit.transform().localScale().x > 1;
   engine::Vector3 where = other.ClosestPoint(transform().position());
@@ -306,6 +315,7 @@ void PlayerFire::OnCollisionEnter(const engine::Collision& hit) {
 }
 
 void PlayerFire::BreakOnContact(const engine::Collision& hit) {
+  if (AlreadyBroken(*hit.gameObject)) return;
   InGameManager* manager = Manager();
   engine::Transform& struck = *hit.transform;
   engine::Vector3 point = hit.contacts.front().point;

@@ -17,6 +17,12 @@ void Collect(engine::GameObject& go, std::vector<engine::GameObject*>& out) {
   for (engine::Transform* child : go.transform().children()) Collect(child->gameObject(), out);
 }
 
+std::vector<engine::GameObject*> ObjectsOf(const engine::Scene& stage) {
+  std::vector<engine::GameObject*> objects;
+  for (engine::GameObject* root : stage.roots()) Collect(*root, objects);
+  return objects;
+}
+
 std::string Quoted(const engine::GameObject& go) { return "'" + engine::EscapeForLog(go.name()) + "'"; }
 
 std::optional<std::string> ManagerProblem(const InGameManager& m) {
@@ -48,8 +54,6 @@ std::optional<std::string> BallProblem(const PlayerFire& ball) {
 
 std::optional<std::string> PieceProblem(const Landmark& piece) {
   const engine::GameObject& go = piece.gameObject();
-  if (!Landmark::IsKnownKind(piece.mTYPE))
-    return "piece " + Quoted(go) + " has the unknown kind " + std::to_string(static_cast<int>(piece.mTYPE));
   if (piece.mTYPE == Landmark::_Velocity && piece.addVelocity == 0)
     return "velocity zone " + Quoted(go) + " has addVelocity 0";
   return std::nullopt;
@@ -60,28 +64,38 @@ std::optional<std::string> PieceProblem(const Landmark& piece) {
 std::string StageFile(const std::string& sceneName) { return "stages/" + sceneName + ".json"; }
 
 std::optional<std::string> FindProblem(const engine::Scene& stage) {
-  std::vector<engine::GameObject*> objects;
-  for (engine::GameObject* root : stage.roots()) Collect(*root, objects);
-
-  int balls = 0, managers = 0;
-  bool camera = false;
-  for (engine::GameObject* go : objects) {
-    if (go->name() == "Main Camera" && go->GetComponent<engine::Camera>()) camera = true;
+  int managers = 0;
+  for (engine::GameObject* go : ObjectsOf(stage)) {
     for (InGameManager* m : go->GetComponents<InGameManager>()) {
       ++managers;
       if (auto problem = ManagerProblem(*m)) return problem;
     }
-    for (PlayerFire* ball : go->GetComponents<PlayerFire>()) {
-      ++balls;
+    for (PlayerFire* ball : go->GetComponents<PlayerFire>())
       if (auto problem = BallProblem(*ball)) return problem;
-    }
     for (Landmark* piece : go->GetComponents<Landmark>())
       if (auto problem = PieceProblem(*piece)) return problem;
   }
-  if (balls != 2) return "needs exactly two balls, has " + std::to_string(balls);
   if (managers != 1) return "needs exactly one InGameManager, has " + std::to_string(managers);
-  if (!camera) return "has no \"Main Camera\" with a Camera";
   return std::nullopt;
+}
+
+std::vector<std::string> FindOddities(const engine::Scene& stage) {
+  std::vector<std::string> odd;
+  int balls = 0;
+  bool camera = false;
+  for (engine::GameObject* go : ObjectsOf(stage)) {
+    if (go->name() == "Main Camera" && go->GetComponent<engine::Camera>()) camera = true;
+    balls += static_cast<int>(go->GetComponents<PlayerFire>().size());
+    for (Landmark* piece : go->GetComponents<Landmark>())
+      if (!Landmark::IsKnownKind(piece->mTYPE))
+        odd.push_back("piece " + Quoted(*go) + " has the unknown kind " + std::to_string(static_cast<int>(piece->mTYPE)) +
+                      ": it is solid and no rule reacts to it");
+  }
+  if (balls != 2)
+    odd.push_back("has " + std::to_string(balls) + (balls == 1 ? " ball" : " balls") +
+                  ", not two: leaving the area never fails the stage");
+  if (!camera) odd.push_back("has no \"Main Camera\" with a Camera: no ball can be grabbed");
+  return odd;
 }
 
 }  // namespace stage_check

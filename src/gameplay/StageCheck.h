@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 
@@ -12,6 +13,12 @@ namespace stage_check {
 
 // What is wrong with a loaded stage scene, in a few words for the log, or nothing.
 std::optional<std::string> FindProblem(const engine::Scene& stage);
+
+// What is odd about a stage that still plays: a piece of a kind no rule knows (it is
+// solid and nothing reacts to it), other than two balls (the stage never fails by the
+// balls leaving the area), no "Main Camera" (no ball can be grabbed). For the stage tool;
+// the game plays such stages as they are.
+std::vector<std::string> FindOddities(const engine::Scene& stage);
 
 // Where the loader finds the file of a stage scene, relative to the asset folder.
 std::string StageFile(const std::string& sceneName);

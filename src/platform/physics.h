@@ -213,7 +213,9 @@ enum class CollisionDetectionMode : int { Discrete = 0, Continuous = 1, Continuo
 // the transform teleports the body. They never fall asleep. Kinematic bodies, and bodies
 // frozen on every axis, follow their transform instead and push dynamic bodies with the
 // speed at which their transform moved since the last step (so a ball stuck to a moving
-// piece and frozen rides with it). An object takes one body; a second is reported once
+// piece and frozen rides with it). They travel at that speed during the step and reach
+// their transform at its end, so a piece that runs into a ball touches it after the step
+// and the contact is reported, whether the ball flies or waits. An object takes one body; a second is reported once
 // and ignored.
 class Rigidbody final : public Component {
  public:
@@ -311,7 +313,9 @@ struct RaycastHit {
 //     both sides of a trigger contact, with the other collider. Trigger contacts need a
 //     rigid body (dynamic or kinematic) on at least one side.
 //   - OnCollisionEnter on both sides of a solid contact that began, with the other side.
-//     Solid contacts need a body that is not kinematic on at least one side.
+//     Solid contacts need a body that is not kinematic on at least one side. A contact
+//     begins when the surfaces meet (within 0.0001 units, as queries see a touch) and
+//     lasts while the solver keeps them together, however they move.
 // Calls go to the enabled behaviours of the collider's object and, when different, of
 // its body's object, skipping objects whose destruction was requested. A collider that
 // leaves the world during the calls takes no part in the rest of them. Calls of a step are

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gameplay/StageStart.h"
 #include "gameplay/StageSurroundings.h"
 #include "gameplay/stage_fixture.h"
 
@@ -153,6 +154,52 @@ INSTANTIATE_TEST_SUITE_P(Aim, AimAtAWall,
                                            EndCase{"PlainRebounds", Landmark::_NONE, true, false}),
                          ByLabel());
 
+struct PlainRowCase {
+  const char* label;
+  bool gravity;
+  bool elastic;
+};
+
+class AimAtAPlainPiece : public AimTest, public ::testing::WithParamInterface<PlainRowCase> {
+ protected:
+  static std::vector<Vector3> Points(const engine::LineRenderer& line) {
+    std::vector<Vector3> points;
+    for (int i = 0; i < line.positionCount(); ++i) points.push_back(line.GetPosition(i) - line.GetPosition(0));
+    return points;
+  }
+};
+
+// A plain piece turns the velocity the step had before gravity acted on it; a wall without
+// a piece turns the one after. The two lines part only under gravity.
+TEST_P(AimAtAPlainPiece, TurnsTheVelocityFromBeforeGravity) {
+  // Ball A before a plain piece, ball B before the same wall without a piece, out of the
+  // way along z.
+  StageBuilder s;
+  s.Ball("A", {-8, 0, 0});
+  s.Ball("B", {-8, 0, 10});
+  s.Piece("Plain", Landmark::_NONE, {0, 0, 0}, {1, 10, 1});
+  s.Wall("Wall", {0, 0, 10}, {1, 10, 1});
+  for (const char* ball : {"A", "B"}) {
+    s.Component(ball, "PlayerFire")["isGravity"] = GetParam().gravity;
+    s.Component(ball, "PlayerFire")["iselasticity"] = GetParam().elastic;
+  }
+  Play(s);
+  Aim(20, 1000, "A");
+  Aim(20, 1000, "B");
+  Steps();
+  std::vector<Vector3> plain = Points(Line("Aim lines/Sight 0"));
+  std::vector<Vector3> wall = Points(Line("Aim lines/Sight 1"));
+  ASSERT_GT(plain.size(), 100u) << "the line meets the piece";
+  EXPECT_EQ(plain == wall, !GetParam().gravity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aim, AimAtAPlainPiece,
+                         ::testing::Values(PlainRowCase{"SlidesWithoutGravity", false, false},
+                                           PlainRowCase{"ReboundsWithoutGravity", false, true},
+                                           PlainRowCase{"SlidesUnderGravity", true, false},
+                                           PlainRowCase{"ReboundsUnderGravity", true, true}),
+                         ByLabel());
+
 struct OneWayAimCase {
   const char* label;
   Landmark::WAY way;
@@ -288,7 +335,7 @@ TEST_P(LookAhead, DrawsTheSameLineAsCastingEveryStep) {
   EXPECT_EQ(compared, 2 * 36 * 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, LookAhead, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(Stages, LookAhead, ::testing::Range(1, stage_start::kLastStage + 1));
 
 }  // namespace
 }  // namespace test

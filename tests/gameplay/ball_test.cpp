@@ -180,6 +180,30 @@ INSTANTIATE_TEST_SUITE_P(Ball, ItemMark,
                                            ItemMarkCase{"PassItem", false, true, true}),
                          ByLabel());
 
+TEST_F(BallTest, TheBallsOwnMaterialNeverBouncesAndTakesItsFriction) {
+  StageBuilder s;
+  json& a = s.Ball("A", {-3, 0, 0});
+  a["dynamicFriction"] = 0.25;
+  a["staticFriction"] = 0.75;
+  a["frictionCombine"] = static_cast<int>(engine::PhysicMaterialCombine::Maximum);
+  s.Ball("B", {-9, -9, 0});
+  // A springy wall without a piece: no rule rebounds the ball from it, and under the
+  // average rule it would give back half of the approach.
+  s.Wall("Springy", {0.5f, 0, 0}, {1, 12, 1})["components"][0]["material"] = {
+      {"bounciness", 1}, {"bounceCombine", static_cast<int>(engine::PhysicMaterialCombine::Average)}};
+  Play(s);
+  PlayerFire& ball = *Ball("A");
+  const engine::PhysicMaterial& m = *ball.gameObject().GetComponent<engine::Collider>()->material();
+  EXPECT_EQ(m.bounciness, 0);
+  EXPECT_EQ(m.bounceCombine, engine::PhysicMaterialCombine::Minimum);
+  EXPECT_EQ(m.frictionCombine, engine::PhysicMaterialCombine::Maximum);
+  EXPECT_EQ(m.dynamicFriction, 0.25f);
+  EXPECT_EQ(m.staticFriction, 0.75f);
+  Launch(ball, {5, 0, 0});
+  Steps(60);
+  EXPECT_NEAR(Velocity(ball).x, 0, 1e-3f) << "stopped dead, not bounced";
+}
+
 TEST_F(BallTest, FlightRecordsVelocityAndEachNewPosition) {
   PlayWithBallAt({0, 0, 0});
   PlayerFire& ball = *Ball("A");

@@ -221,6 +221,36 @@ TEST_F(ContactTest, APassedOneWayWallIsSolidAgainOnceTheBallHasLeftIt) {
   EXPECT_GT(ball.transform().position().x, 0);
 }
 
+struct TriggerBallCase {
+  const char* label;
+  Landmark::TYPE kind;
+  bool solidAfter;
+};
+
+class TriggerBall : public ContactTest, public ::testing::WithParamInterface<TriggerBallCase> {};
+
+// A ball whose collider is a trigger flies through solid pieces; leaving a one-way wall
+// makes it solid again, leaving any other piece does not.
+TEST_P(TriggerBall, IsMadeSolidOnlyByLeavingAOneWayWall) {
+  StageBuilder s = Stage({-3, 0, 0});
+  s.Piece("Piece", GetParam().kind, {0, 0, 0}, {1, 8, 1});
+  Play(s);
+  PlayerFire& ball = *Ball("A");
+  auto* own = ball.gameObject().GetComponent<engine::Collider>();
+  own->SetTrigger(true);
+  Launch(ball, {5, 0, 0});
+  ASSERT_TRUE(StepUntil([&] { return ball.transform().position().x > 0; }, 120)) << "through the piece";
+  EXPECT_TRUE(own->isTrigger()) << "still inside";
+  ASSERT_TRUE(StepUntil([&] { return ball.transform().position().x > 0.5f + 0.43f + 0.1f; }, 120));
+  EXPECT_EQ(own->isTrigger(), !GetParam().solidAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, TriggerBall,
+                         ::testing::Values(TriggerBallCase{"OneWay", Landmark::_ONEWAY, true},
+                                           TriggerBallCase{"Plain", Landmark::_NONE, false},
+                                           TriggerBallCase{"Bouncer", Landmark::_BOUNCE, false}),
+                         ByLabel());
+
 struct ReboundCase {
   const char* label;
   Landmark::TYPE kind;
@@ -425,7 +455,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"Deadly", Landmark::_DIE, 0.2f, "Broken die", "_destroy_die"},
                       BreakCase{"Grow", Landmark::_SizeChange, 2, "Broken grow", "_destroy_sizeChange"},
                       BreakCase{"Shrink", Landmark::_SizeChange, 0.5f, "Broken shrink", "_destroy_sizeChange"},
-                      BreakCase{"WallWithoutPiece", -1, 0.2f, "Broken plain", "_destroy_basic"}),
+                      BreakCase{"WallWithoutPiece", -1, 0.2f, "Broken plain", "_destroy_basic"},
+                      BreakCase{"UnknownKind", 9, 0.2f, "Broken plain", "_destroy_basic"}),
     ByLabel());
 
 TEST_F(ContactTest, BreakingTheOnlyPieceOfAHolderBreaksTheHolder) {
@@ -458,9 +489,9 @@ TEST_F(ContactTest, ACompoundPieceBreaksBlockByBlock) {
   Steps(120);
   EXPECT_GT(ball.transform().position().x, 4) << "the ball broke its way through";
   // A block the ball meets with both its own box and its trigger box in one step is
-  // reported by both contacts; each report shows an effect and counts.
-  EXPECT_GE(Manager().destoryNum, 3);
-  EXPECT_EQ(ActiveCopies("Broken stick"), Manager().destoryNum);
+  // reported by both contacts; it breaks, shows its effect and counts once.
+  EXPECT_EQ(Manager().destoryNum, 3);
+  EXPECT_EQ(ActiveCopies("Broken stick"), 3);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(Object("Pieces/Row/Block " + std::to_string(k)), nullptr);
 }
 

@@ -59,24 +59,29 @@ INSTANTIATE_TEST_SUITE_P(
         FirstFrameCase{"BounceGetsAKinematicBody", Landmark::_BOUNCE, false, false, true, false, true, true, 0},
         FirstFrameCase{"PlainGetsAKinematicBody", Landmark::_NONE, false, false, true, false, true, true, 0},
         FirstFrameCase{"OneWayGetsAKinematicBody", Landmark::_ONEWAY, false, false, true, false, true, true, 0},
-        FirstFrameCase{"StickKeepsItsDynamicBody", Landmark::_STICK, true, false, true, false, true, false, 0}),
+        FirstFrameCase{"StickKeepsItsDynamicBody", Landmark::_STICK, true, false, true, false, true, false, 0},
+        FirstFrameCase{"UnknownKindGetsAKinematicBody", static_cast<Landmark::TYPE>(9), false, false, true, false,
+                       true, true, 0},
+        FirstFrameCase{"NegativeKindGetsAKinematicBody", static_cast<Landmark::TYPE>(-1), false, false, true, false,
+                       true, true, 0}),
     ByLabel());
 
-// Stage files may not hold unknown kinds; a piece made while playing still gets a body.
-TEST_F(StageTest, APieceOfAnUnknownKindIsMadeSolid) {
+TEST_F(StageTest, APieceOfAnUnknownKindStopsABallWithoutAnyRule) {
   StageBuilder s;
-  s.Ball("A", {-8, 8, 0});
+  s.Ball("A", {-3, 0, 0});
   s.Ball("B", {8, 8, 0});
+  s.Component("A", "PlayerFire")["iselasticity"] = true;
+  s.Piece("Odd", static_cast<Landmark::TYPE>(9), {0.5f, 0, 0}, {1, 12, 1});
   Play(s);
-  engine::GameObject& odd = game.engine().CreateObject("Odd", stage);
-  odd.AddComponent<engine::BoxCollider>();
-  odd.AddComponent<Landmark>().mTYPE = static_cast<Landmark::TYPE>(-1);
-  Steps();
-  auto* body = odd.GetComponent<engine::Rigidbody>();
-  ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(body->isKinematic());
-  EXPECT_FALSE(odd.GetComponent<engine::Collider>()->isTrigger());
-  EXPECT_EQ(odd.layer(), 0);
+  PlayerFire& ball = *Ball("A");
+  Launch(ball, {5, 0, 0});
+  Steps(60);
+  EXPECT_LT(ball.transform().position().x, 0) << "solid";
+  EXPECT_NEAR(Velocity(ball).x, 0, 1e-3f) << "no rebound, even for an elastic ball";
+  for (const char* clip : {"_hit_none", "_hit_oneWay", "_pass_oneWay", "_hit_bounce", "_hit_stick"})
+    EXPECT_EQ(Sounding(clip), 0) << clip;
+  EXPECT_EQ(ActiveCopies("Bump"), 0);
+  EXPECT_EQ(ball.transform().parent(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The stage runtime: outcomes, effects, the play area, cameras, a stage opened on its
-// own, refused stage files and the small stage behaviours.
+// own, refused stage files, odd ones that still play, and the small stage behaviours.
 #include <cmath>
+#include <numbers>
 
 #include "gameplay/StageLoadGuard.h"
 #include "gameplay/StageStart.h"
@@ -230,6 +231,42 @@ TEST_F(StageAlone, AStageOpenedOnItsOwnBringsUpTheMainSceneAndPlays) {
   EXPECT_NE(game.engine().GetScene("1-1"), nullptr);
 }
 
+// Until the main scene is up (here it never brings a controller) the stage plays without
+// one: nothing is reset or reported, pass-item mode counts as off, balls keep their record.
+TEST_F(StageAlone, WithoutAControllerTheStagePlaysAndReportsNothing) {
+  game.engine().AddSceneSource("main", R"({"objects": []})");
+  StageBuilder s;
+  s.Ball("A", {-4, 0, 0});
+  s.Ball("B", {4, 0, 0});
+  s.ObjectOf("A")["children"][0]["active"] = true;  // the item mark
+  s.Manager()["destoryNum"] = 5;
+  s.Piece("Roof", Landmark::_NONE, {-4, 4, 0}, {4, 1, 1});
+  game.engine().AddSceneSource("1-1", s.Text());
+  game.LoadScene("1-1");
+  game.Step(3);
+  ASSERT_EQ(UIMain::Instance(), nullptr);
+  auto* a = game.engine().Find("A")->GetComponent<PlayerFire>();
+  ASSERT_TRUE(a->g_itemEff);
+  EXPECT_FALSE(a->g_itemEff->activeSelf());
+  InGameManager& manager = *InGameManager::Instance();
+  EXPECT_EQ(manager.destoryNum, 5) << "the counter is left alone";
+
+  a->mSTATE(PlayerFire::_FIRE);
+  a->mRigidbody->SetVelocity({0, 6, 0});
+  game.Step(40);
+  EXPECT_NE(game.engine().Find("Pieces/Roof"), nullptr) << "a hit, not a break";
+  EXPECT_EQ(manager.destoryNum, 5);
+  EXPECT_FALSE(a->flownPath().empty()) << "no video offer holds the ball";
+
+  // The fusion shows, and there is no play screen to clear.
+  Vector3 toB = game.engine().Find("B")->transform().position() - a->transform().position();
+  a->mRigidbody->SetVelocity(toB.Normalized() * 8);
+  game.Step(90);
+  EXPECT_EQ(game.engine().Find("A"), nullptr);
+  ASSERT_TRUE(manager.g_eff_fusion_result);
+  EXPECT_TRUE(manager.g_eff_fusion_result->activeSelf());
+}
+
 TEST_F(StageAlone, PlayFromTheCommandLineStartsTheStageOnceTheTitleIsUp) {
   stage_start::StartStageOnceTitleIsUp(game.engine(), 4);
   game.LoadScene("main");
@@ -279,13 +316,6 @@ TEST_P(BadStage, IsRefusedWithOneLineAndTheGameGoesBackToTheTitle) {
 INSTANTIATE_TEST_SUITE_P(
     Manager, BadStage,
     ::testing::Values(
-        BadStageCase{"OneBall", [](StageBuilder& s) { s.ObjectOf("B")["components"] = json::array(); },
-                     "stages/1-1.json: needs exactly two balls, has 1"},
-        BadStageCase{"ThreeBalls", [](StageBuilder& s) { s.Ball("C", {0, 5, 0}); },
-                     "stages/1-1.json: needs exactly two balls, has 3"},
-        BadStageCase{"UnknownKind",
-                     [](StageBuilder& s) { s.Piece("Odd", static_cast<Landmark::TYPE>(9), {0, 5, 0}, {1, 1, 1}); },
-                     "stages/1-1.json: piece 'Odd' has the unknown kind 9"},
         BadStageCase{"StillVelocityZone",
                      [](StageBuilder& s) {
                        s.Piece("Still", Landmark::_Velocity, {0, 5, 0}, {1, 1, 1})["addVelocity"] = 0;
@@ -299,6 +329,77 @@ INSTANTIATE_TEST_SUITE_P(
                      "maxPow"},
         BadStageCase{"UnknownField", [](StageBuilder& s) { s.Component("A", "PlayerFire")["speed"] = 3; }, "speed"}),
     ByLabel());
+
+// Stages the rules still define play as they are, with nothing in the log.
+struct OddStageCase {
+  const char* label;
+  int balls;
+  std::function<void(StageBuilder&)> spoil;
+};
+
+class OddStage : public StageTest, public ::testing::WithParamInterface<OddStageCase> {
+ protected:
+  void PlayOdd() {
+    StageBuilder s;
+    for (int k = 0; k < GetParam().balls; ++k) s.Ball("Ball " + std::to_string(k), {-4.0f + 8.0f * k, 0, 0});
+    if (GetParam().spoil) GetParam().spoil(s);
+    if (!game.engine().FindObjectOfType<StageLoadGuard>())
+      UIMain::Instance()->gameObject().AddComponent<StageLoadGuard>();
+    game.log().Clear();
+    Play(s);
+    game.Step(4);
+  }
+};
+
+TEST_P(OddStage, PlaysWithoutAWord) {
+  PlayOdd();
+  EXPECT_EQ(game.log().Count("stages/1-1.json"), 0) << ::testing::PrintToString(game.log().lines());
+  EXPECT_EQ(UIMain::Instance()->mSTATE(), UIMain::_PLAY);
+  EXPECT_NE(game.engine().GetScene("1-1"), nullptr);
+  EXPECT_EQ(static_cast<int>(Manager().mPlayerFire.size()), GetParam().balls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, OddStage,
+    ::testing::Values(
+        OddStageCase{"NoBall", 0, nullptr}, OddStageCase{"OneBall", 1, nullptr},
+        OddStageCase{"ThreeBalls", 3, nullptr},
+        OddStageCase{"UnknownKind", 2,
+                     [](StageBuilder& s) { s.Piece("Odd", static_cast<Landmark::TYPE>(9), {0, 5, 0}, {1, 1, 1}); }},
+        OddStageCase{"NoMainCamera", 2, [](StageBuilder& s) { s.ObjectOf("Main Camera")["name"] = "Side view"; }}),
+    ByLabel());
+
+class BallsOtherThanTwo : public OddStage {};
+
+TEST_P(BallsOtherThanTwo, NeverFailByLeavingTheArea) {
+  PlayOdd();
+  // Each ball launched out of the area in a direction of its own.
+  std::vector<PlayerFire*> balls = engine::FindObjectsOfType<PlayerFire>();
+  for (std::size_t k = 0; k < balls.size(); ++k) {
+    float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(balls.size());
+    Vector3 out{std::cos(angle), std::sin(angle), 0};
+    balls[k]->transform().SetPosition(out * 21);
+    Launch(*balls[k], out);
+  }
+  Steps(5);
+  EXPECT_EQ(Outcome(), PlayUI::Outcome::None);
+  EXPECT_EQ(static_cast<int>(engine::FindObjectsOfType<PlayerFire>().size()), GetParam().balls) << "the rules go on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Manager, BallsOtherThanTwo,
+                         ::testing::Values(OddStageCase{"OneBall", 1, nullptr}, OddStageCase{"ThreeBalls", 3, nullptr}),
+                         ByLabel());
+
+TEST_F(ManagerTest, WithoutAMainCameraNoBallCanBeGrabbed) {
+  StageBuilder s = TwoBalls();
+  s.ObjectOf("Main Camera")["name"] = "Side view";
+  Play(s);
+  engine::Camera* view = engine::Camera::main();
+  ASSERT_NE(view, nullptr) << "the camera still shows the stage";
+  game.Touch(0, engine::TouchPhase::Began, view->WorldToScreenPoint(Ball("A")->transform().position()).XY());
+  game.Step();
+  EXPECT_EQ(Ball("A")->mSTATE(), PlayerFire::_NONE);
+}
 
 }  // namespace
 }  // namespace test

@@ -71,33 +71,43 @@ void PrintTo(const Mistake& m, std::ostream* os) { *os << m.label; }
 
 class StageMistake : public ::testing::TestWithParam<Mistake> {};
 
-TEST_P(StageMistake, IsReported) {
-  json stage = GoodStage();
-  GetParam().make(stage);
-  // A folder of its own: ctest runs the cases in parallel processes.
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("stage-lint-" + std::to_string(getpid()) + "-" + GetParam().label);
-  std::filesystem::create_directories(dir);
-  std::string path = (dir / "1-42.json").string();
-  std::ofstream(path) << stage.dump() << std::flush;
-  std::vector<std::string> problems = stagetool::StageFileProblems(path);
-  ASSERT_FALSE(problems.empty());
-  std::string all;
-  for (const std::string& p : problems) {
-    EXPECT_EQ(p.rfind(path + ": ", 0), 0u) << p;
-    all += p + "\n";
+// The good stage with one thing broken, written as stage 42 into a folder of its own
+// (ctest runs the cases in parallel processes); the folder goes with the object.
+class SpoiltStage {
+ public:
+  explicit SpoiltStage(const Mistake& m)
+      : dir_(std::filesystem::temp_directory_path() / ("stage-lint-" + std::to_string(getpid()) + "-" + m.label)) {
+    json stage = GoodStage();
+    m.make(stage);
+    std::filesystem::create_directories(dir_);
+    std::ofstream(path()) << stage.dump() << std::flush;
   }
+  ~SpoiltStage() { std::filesystem::remove_all(dir_); }
+  std::string path() const { return (dir_ / "1-42.json").string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// All lines, after checking that each names the file.
+std::string Joined(const std::vector<std::string>& lines, const std::string& path) {
+  std::string all;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind(path + ": ", 0), 0u) << line;
+    all += line + "\n";
+  }
+  return all;
+}
+
+TEST_P(StageMistake, IsReported) {
+  SpoiltStage stage(GetParam());
+  std::vector<std::string> problems = stagetool::StageFileProblems(stage.path());
+  ASSERT_FALSE(problems.empty());
+  std::string all = Joined(problems, stage.path());
   EXPECT_NE(all.find(GetParam().expected), std::string::npos) << all;
-  std::filesystem::remove_all(dir);
 }
 
 const Mistake kMistakes[] = {
-    {"OneBall",
-     [](json& s) {
-       auto& objects = s["objects"];
-       objects.erase(std::find_if(objects.begin(), objects.end(), [](const json& o) { return o["name"] == "Ball B"; }));
-     },
-     "needs exactly two balls, has 1"},
     {"StillSpeedZone",
      [](json& s) {
        json zone = Named(Named(s["objects"], "Pieces")["children"], "Wall");
@@ -120,6 +130,36 @@ const Mistake kMistakes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, StageMistake, ::testing::ValuesIn(kMistakes),
+                         [](const ::testing::TestParamInfo<Mistake>& info) { return info.param.label; });
+
+// Stages that play, oddly: a warning each, and no problem.
+class StageOddity : public ::testing::TestWithParam<Mistake> {};
+
+TEST_P(StageOddity, IsAWarningOnly) {
+  SpoiltStage stage(GetParam());
+  std::vector<std::string> warnings;
+  std::vector<std::string> problems = stagetool::StageFileProblems(stage.path(), &warnings);
+  EXPECT_EQ(Joined(problems, stage.path()), "");
+  std::string all = Joined(warnings, stage.path());
+  EXPECT_EQ(warnings.size(), 1u) << all;
+  EXPECT_NE(all.find(stage.path() + ": warning: " + GetParam().expected), std::string::npos) << all;
+}
+
+const Mistake kOddities[] = {
+    {"OneBall",
+     [](json& s) {
+       auto& objects = s["objects"];
+       objects.erase(std::find_if(objects.begin(), objects.end(), [](const json& o) { return o["name"] == "Ball B"; }));
+     },
+     "has 1 ball, not two: leaving the area never fails the stage"},
+    {"UnknownKind",
+     [](json& s) { ComponentOf(Named(Named(s["objects"], "Pieces")["children"], "Wall"), "Landmark")["mTYPE"] = 9; },
+     "piece 'Wall' has the unknown kind 9: it is solid and no rule reacts to it"},
+    {"NoMainCamera", [](json& s) { Named(s["objects"], "Main Camera")["name"] = "Side view"; },
+     "has no \"Main Camera\" with a Camera: no ball can be grabbed"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Oddities, StageOddity, ::testing::ValuesIn(kOddities),
                          [](const ::testing::TestParamInfo<Mistake>& info) { return info.param.label; });
 
 TEST(StageFile, ThatIsNotJsonOrMissingIsReported) {

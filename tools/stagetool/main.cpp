@@ -1,6 +1,7 @@
 // stagetool: checks, solves, photographs and reports on the stage files.
 //
-//   stagetool check FILES...        one line per problem; exit status 1 if any
+//   stagetool check FILES...        one line per problem (exit status 1 if any), then
+//                                   warnings about stages that play but are odd
 //   stagetool solve 1-N             search launches until one clears; writes the replay
 //   stagetool shot 1-N out.png      the stage as the player sees it
 //   stagetool report [1-N...] [--plot FILE]  a table of the stages, by difficulty group
@@ -42,11 +43,14 @@ void ShowProgress(const SearchProgress& p, long total) {
 
 int Check(const std::vector<std::string>& files) {
   int bad = 0;
-  for (const std::string& file : files)
-    for (const std::string& problem : StageFileProblems(file)) {
+  for (const std::string& file : files) {
+    std::vector<std::string> warnings;
+    for (const std::string& problem : StageFileProblems(file, &warnings)) {
       std::cout << problem << "\n";
       ++bad;
     }
+    for (const std::string& warning : warnings) std::cout << warning << "\n";
+  }
   return bad ? 1 : 0;
 }
 

@@ -66,7 +66,7 @@ void LayoutProblems(const engine::Scene& scene, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::vector<std::string> StageFileProblems(const std::string& path) {
+std::vector<std::string> StageFileProblems(const std::string& path, std::vector<std::string>* warnings) {
   std::vector<std::string> problems;
   std::ifstream in(path);
   if (!in) return {path + ": cannot be read"};
@@ -84,6 +84,8 @@ std::vector<std::string> StageFileProblems(const std::string& path) {
   } else if (engine::Scene* scene = game.engine().GetScene(name)) {
     if (auto problem = stage_check::FindProblem(*scene)) problems.push_back(*problem);
     LayoutProblems(*scene, problems);
+    if (warnings)
+      for (const std::string& odd : stage_check::FindOddities(*scene)) warnings->push_back(path + ": warning: " + odd);
   }
   for (std::string& line : problems) line = path + ": " + line;
   return problems;

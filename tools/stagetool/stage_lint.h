@@ -10,6 +10,8 @@
 namespace stagetool {
 
 // One line per problem, each starting with the file's path; empty when the file is fine.
-std::vector<std::string> StageFileProblems(const std::string& path);
+// `warnings`, when given, gets one line per oddity of a stage that still plays, in the
+// same form ("PATH: warning: ...").
+std::vector<std::string> StageFileProblems(const std::string& path, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace stagetool

@@ -71,6 +71,11 @@ void Notify(const Ref<Collider>& self, const Ref<Rigidbody>& body, const Call& c
 
 }  // namespace
 
+bool WorldState::WasTouching(const PairKey& key) const {
+  auto at = std::lower_bound(touching.begin(), touching.end(), key, [](const Touch& t, const PairKey& k) { return t.key < k; });
+  return at != touching.end() && at->key == key && !at->trigger;
+}
+
 void WorldState::CollectContacts() {
   SpareBuffer<Found> found;
   std::vector<Found>& now = *found;
@@ -82,17 +87,18 @@ void WorldState::CollectContacts() {
     const btCollisionObject* oa = m->getBody0();
     const btCollisionObject* ob = m->getBody1();
     const bool trigger = !oa->hasContactResponse() || !ob->hasContactResponse();
-    if (trigger) {
-      // Points within the contact margin come before the shapes meet.
-      bool overlapping = false;
-      for (int j = 0; j < n && !overlapping; ++j) overlapping = m->getContactPoint(j).getDistance() <= 0;
-      if (!overlapping) continue;
-    }
     const btManifoldPoint& first = m->getContactPoint(0);
     ColliderProxy* pa = ProxyOf(oa, first.m_index0);
     ColliderProxy* pb = ProxyOf(ob, first.m_index1);
     if (!pa || !pb || !pa->collider || !pb->collider || pa == pb) continue;
     if (!Interacts(oa, ob) || IsIgnored(pa->id, pb->id)) continue;
+    // Points within the contact margin come before the shapes meet. A trigger contact
+    // holds only while they overlap; a solid one begins when they touch, as a query would
+    // see it, and lasts while the solver keeps its points, so that a ball resting on a
+    // piece, or pushed by it, is not heard again at every step.
+    float nearest = m->getContactPoint(0).getDistance();
+    for (int j = 1; j < n; ++j) nearest = std::min(nearest, m->getContactPoint(j).getDistance());
+    if (trigger ? nearest > 0 : nearest > kTouchTolerance && !WasTouching(PairKey::Of(pa->id, pb->id))) continue;
     const bool aLow = pa->id < pb->id;
     ColliderProxy* lo = aLow ? pa : pb;
     ColliderProxy* hi = aLow ? pb : pa;

@@ -85,6 +85,8 @@ struct BodyProxy {
   bool reported = false;
 
   Pose pose;  // where Bullet has it: at the start of the step, then after the step
+  // Kinematic bodies: where the transform is now, reached at the end of the next step.
+  Pose target;
   // Dynamic bodies: what the last step wrote, to tell what scripts changed since.
   Vector3 writtenPosition;
   Quaternion writtenRotation;
@@ -191,10 +193,12 @@ struct WorldState {
   void Rebuild();
   void TearDown();
   void WriteBack();
+  void ArriveKinematic();
   void CleanIgnoredPairs();
   void ClearTriggerManifolds();
   // contacts.cpp
   void CollectContacts();
+  bool WasTouching(const PairKey& key) const;  // a solid contact after the last step
   void DeliverContacts();
   // world_step.cpp
   ColliderProxy* ProxyOf(const btCollisionObject* o, int childIndex) const;

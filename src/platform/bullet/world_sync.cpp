@@ -201,10 +201,11 @@ void WorldState::Step(Engine& e, float dt) {
   ClearTriggerManifolds();
   bt->world.stepSimulation(dt, 0);
   WriteBack();
+  ArriveKinematic();
   // Bullet finds contacts at the start of a step, between the poses the step before left.
   // The game hears about contacts between the poses this step produced: find them again.
   for (auto& p : colliders)
-    if (p->collider && p->object && p->body && !p->body->kinematic) PlaceObject(*p);
+    if (p->collider && p->object && p->body) PlaceObject(*p);
   ClearTriggerManifolds();
   bt->world.performDiscreteCollisionDetection();
   RefreshRecords();
@@ -406,6 +407,7 @@ void WorldState::BuildBody(BodyProxy& b) {
   o.setFlags(o.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   bt->world.addRigidBody(&o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 
+  b.target = b.pose;
   b.writtenPosition = b.pose.position;
   b.writtenRotation = b.pose.rotation;
   b.fresh = true;
@@ -419,13 +421,11 @@ void WorldState::SyncBody(BodyProxy& b, float dt) {
   btRigidBody& o = *b.object;
   const Transform& t = rb.transform();
   if (b.kinematic) {
-    Pose now{t.position(), t.rotation()};
-    MotionBetween(b.pose, now, dt, b.kinematicLinear, b.kinematicAngular);
-    if (!(now == b.pose)) {
-      o.setWorldTransform(ToTransform(now));
-      o.setInterpolationWorldTransform(o.getWorldTransform());
-      b.pose = now;
-    }
+    // The body travels during the step, at the speed that brings it to its transform, and
+    // gets there at the step's end (ArriveKinematic). Were it put there first, the solver
+    // would push a ball it runs into out of the way before the contact could be seen.
+    b.target = {t.position(), t.rotation()};
+    MotionBetween(b.pose, b.target, dt, b.kinematicLinear, b.kinematicAngular);
     return;
   }
 
@@ -530,6 +530,16 @@ void WorldState::WriteBack() {
     b->writtenRotation = tr.rotation();
     b->rigidbody->velocity_ = b->writtenVelocity = FromBullet(o.getLinearVelocity());
     b->rigidbody->angularVelocity_ = b->writtenAngularVelocity = FromBullet(o.getAngularVelocity());
+  }
+}
+
+void WorldState::ArriveKinematic() {
+  for (auto& b : bodies) {
+    if (!b->rigidbody || !b->kinematic || b->target == b->pose) continue;
+    btRigidBody& o = *b->object;
+    o.setWorldTransform(ToTransform(b->target));
+    o.setInterpolationWorldTransform(o.getWorldTransform());
+    b->pose = b->target;
   }
 }
 
