@@ -61,7 +61,13 @@ class GlRenderer final : public engine::System {
   void Draw(engine::Engine& e);
   void ResizeTarget(int w, int h);
   void DrawCamera(const engine::Camera& camera);
-  void DrawMeshes(const engine::Matrix4& viewProjection, int cullingMask, bool transparent);
+  // The shapes whose alpha puts them in this pass: opaque first, then see-through ones and
+  // the glow rings of spheres.
+  void DrawMeshes(const engine::Camera& camera, const engine::Matrix4& viewProjection, bool transparent);
+  void DrawShape(const engine::MeshRenderer& r);
+  // A sphere of even scale, as a round disc; `ring` draws its glow instead of the ball.
+  void DrawBall(const engine::MeshRenderer& r, const engine::Camera& camera, const engine::Matrix4& viewProjection,
+                bool ring);
   void DrawUi(const engine::draw::DrawList& list);
   // Draws the triangles gathered in `batch_` with one texture and matrix.
   void FlushSprites(GLuint texture, const engine::Matrix4& matrix);
@@ -69,8 +75,17 @@ class GlRenderer final : public engine::System {
   static GLuint UploadTexture(int w, int h, const std::uint8_t* rgba, bool mipmaps);
 
   std::shared_ptr<Window> window_;
-  GLuint meshProgram_ = 0, spriteProgram_ = 0;
+  GLuint meshProgram_ = 0, spriteProgram_ = 0, ballProgram_ = 0;
   GLint uViewProjection_ = -1, uModel_ = -1, uNormalMatrix_ = -1, uColor_ = -1, uTowardsLight_ = -1;
+  GLint uSize_ = -1, uHalf_ = -1, uCue_ = -1, uCueColor_ = -1, uCueDir_ = -1, uCueShift_ = -1, uFlat_ = -1,
+        uRimColor_ = -1;
+  struct BallUniforms {
+    GLint centre = -1, extent = -1, color = -1, towardsLight = -1, outer = -1, pass = -1, cue = -1, cueColor = -1,
+          glowColor = -1;
+  } ball_;
+  GLuint ballVao_ = 0, ballVbo_ = 0;
+  // Game time of the frame being drawn: moving cues follow it.
+  float time_ = 0;
   GLint uSpriteMatrix_ = -1, uSpriteTexture_ = -1;
   std::array<Mesh, 3> meshes_{};
   GLuint spriteVao_ = 0, spriteVbo_ = 0;
