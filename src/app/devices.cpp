@@ -12,6 +12,10 @@ namespace {
 constexpr float kHeadlessFrameStep = 1.0f / 60.0f;
 // A frame after a long stall (a dragged window, a debugger) counts as this much at most.
 constexpr float kLongestFrameStep = 0.1f;
+// The rate a window keeps when nothing set one. A display that waits for its refresh on
+// every swap already holds the game there; one that does not (a software renderer, a
+// virtual display) would otherwise draw as fast as the processor allows.
+constexpr int kDefaultFrameRate = 60;
 
 }  // namespace
 
@@ -50,11 +54,9 @@ Devices::Devices(engine::Engine& e, const GameOptions& options) {
 float Devices::NextFrameStep(const engine::Engine& e) {
   if (!realTime_) return kHeadlessFrameStep;
   using Seconds = std::chrono::duration<float>;
-  if (e.targetFrameRate() > 0) {
-    auto due = last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           Seconds(1.0f / e.targetFrameRate()));
-    std::this_thread::sleep_until(due);
-  }
+  const int rate = e.targetFrameRate() > 0 ? e.targetFrameRate() : kDefaultFrameRate;
+  std::this_thread::sleep_until(last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            Seconds(1.0f / rate)));
   auto now = std::chrono::steady_clock::now();
   float step = std::min(Seconds(now - last_).count(), kLongestFrameStep);
   last_ = now;

@@ -20,7 +20,7 @@ class Devices {
   bool ok() const { return ok_; }
 
   // Seconds the next frame stands for: the fixed step when headless, else the time since
-  // the last call, after waiting out the engine's target frame rate.
+  // the last call, after waiting out the engine's target frame rate (60 when none is set).
   float NextFrameStep(const engine::Engine& e);
   // Writes the last frame drawn; false (with a log line) when there is none to write.
   bool SaveScreenshot(const std::string& path) const;
