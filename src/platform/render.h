@@ -65,7 +65,8 @@ class MeshRenderer : public Behaviour {
   // Drawn unlit as a plate at the far face of its box, behind whatever stands in the
   // play plane (a zone under the ball that flies through it).
   bool flat = false;
-  // An edge band of this colour, 0.12 units wide; alpha 0: none.
+  // An edge band of this colour with a dark outer line, 0.12 units wide (less on a thin
+  // shape); alpha 0: none.
   Color rimColor{0, 0, 0, 0};
   // Spheres: a dark outline and then a ring of glowColor fading out to (1 + glow) times
   // the radius; 0: none.

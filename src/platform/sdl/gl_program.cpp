@@ -92,7 +92,12 @@ void main() {
     float diffuse = max(dot(n, u_towardsLight), 0.0);
     c *= 0.42 + 0.62 * diffuse;
   }
-  if (u_rimColor.a > 0.0 && edge < 0.12) c = u_rimColor.rgb;
+  if (u_rimColor.a > 0.0) {
+    // A thin piece keeps most of its face: the rim narrows with it. The rim's dark outer
+    // line parts it from a backdrop of the same hue.
+    float rim = min(0.12, 0.3 * min(u_half.x, u_half.y));
+    if (edge < rim) c = edge < rim * 0.3 ? vec3(0.04, 0.03, 0.05) : u_rimColor.rgb;
+  }
   o_color = vec4(c, u_color.a);
 }
 )"};
