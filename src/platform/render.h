@@ -51,8 +51,9 @@ enum class MeshCue {
 };
 
 // A sphere whose scale is the same on every axis is drawn as a disc facing the viewer,
-// shaded as a ball with a highlight, so it stays round anywhere on the screen; boxes get
-// bevelled edges from the light.
+// shaded as a ball with a highlight (or, when see-through, as an unlit glow that thins out
+// towards its edge), so it stays round anywhere on the screen; boxes get bevelled edges
+// from the light.
 class MeshRenderer : public Behaviour {
  public:
   MeshShape shape = MeshShape::Box;

@@ -130,6 +130,11 @@ void main() {
   float d = length(q);
   if (u_pass == 0) {
     if (d > 1.0) discard;
+    // A see-through sphere is a glow: unlit, thinning out towards its edge.
+    if (u_color.a < 1.0) {
+      o_color = vec4(u_color.rgb, u_color.a * (1.0 - d * d));
+      return;
+    }
     vec3 n = vec3(q, -sqrt(max(1.0 - d * d, 0.0)));
     float diffuse = max(dot(n, u_towardsLight), 0.0);
     vec3 h = normalize(u_towardsLight + vec3(0.0, 0.0, -1.0));
