@@ -8,6 +8,8 @@ namespace sdl {
 
 // Shapes in their own space; the fragment works in world units across the shape's face
 // (u_size is the face's world size), which is where edges, bevels and cues are measured.
+// Built twice: plain shapes skip the cue, rim and flat code (WITH_CUES undefined), which a
+// software renderer would otherwise run for every pixel of every shape.
 const ShaderSource kMeshShader{
     "mesh",
     R"(layout(location = 0) in vec3 a_position;
@@ -41,6 +43,7 @@ uniform int u_flat;
 uniform vec4 u_rimColor;
 layout(location = 0) out vec4 o_color;
 
+#ifdef WITH_CUES
 float Band(float x, float width) { return step(fract(x), width); }
 
 // How much of the cue covers this point, 0 or 1; p in world units from the face's centre.
@@ -74,13 +77,18 @@ float Cue(vec2 p, vec2 halfSize, float edge) {
   if (u_cue == 7) return Band((p.x + p.y) / 0.8, 0.5);
   return 0.0;
 }
+#endif
 
 void main() {
   vec2 p = v_local.xy * u_size;
   float edge = min(u_half.x - abs(p.x), u_half.y - abs(p.y));
   vec3 c = u_color.rgb;
+#ifdef WITH_CUES
   if (u_cue != 0) c = mix(c, u_cueColor.rgb, Cue(p, u_half, edge) * u_cueColor.a);
   if (u_flat == 0) {
+#else
+  {
+#endif
     vec3 n = normalize(v_normal);
     // Front faces lean towards their nearest edge over the last 0.16 units, so the light
     // picks out a bevel and every block of a piece shows its own outline.
@@ -92,12 +100,14 @@ void main() {
     float diffuse = max(dot(n, u_towardsLight), 0.0);
     c *= 0.42 + 0.62 * diffuse;
   }
+#ifdef WITH_CUES
   if (u_rimColor.a > 0.0) {
     // A thin piece keeps most of its face: the rim narrows with it. The rim's dark outer
     // line parts it from a backdrop of the same hue.
     float rim = min(0.12, 0.3 * min(u_half.x, u_half.y));
     if (edge < rim) c = edge < rim * 0.3 ? vec3(0.04, 0.03, 0.05) : u_rimColor.rgb;
   }
+#endif
   o_color = vec4(c, u_color.a);
 }
 )"};
@@ -179,6 +189,12 @@ void main() {
   o_color = texture(u_texture, v_uv) * v_color;
 }
 )"};
+
+const ShaderSource& MeshWithCuesShader() {
+  static const std::string fragment = std::string("#define WITH_CUES\n") + kMeshShader.fragment;
+  static const ShaderSource source{"mesh with cues", kMeshShader.vertex, fragment.c_str()};
+  return source;
+}
 
 std::string WithVersion(const char* body, bool gles) {
   return std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + body;

@@ -18,6 +18,8 @@ struct ShaderSource {
 // discs, and textured coloured triangles (lines, particles, pictures and text).
 extern const ShaderSource kMeshShader;
 extern const ShaderSource kBallShader;
+// The mesh program for shapes that show a cue, a rim or lie flat.
+const ShaderSource& MeshWithCuesShader();
 extern const ShaderSource kSpriteShader;
 
 // The full source for a context: desktop GL 3.3 core or GLES 3.0.

@@ -131,26 +131,35 @@ GLuint GlRenderer::UploadTexture(int w, int h, const std::uint8_t* rgba, bool mi
   return tex;
 }
 
+bool GlRenderer::MeshProgram::Build(const ShaderSource& source, bool gles) {
+  id = BuildProgram(source, gles);
+  if (!id) return false;
+  viewProjection = glGetUniformLocation(id, "u_viewProjection");
+  model = glGetUniformLocation(id, "u_model");
+  normalMatrix = glGetUniformLocation(id, "u_normalMatrix");
+  color = glGetUniformLocation(id, "u_color");
+  towardsLight = glGetUniformLocation(id, "u_towardsLight");
+  size = glGetUniformLocation(id, "u_size");
+  half = glGetUniformLocation(id, "u_half");
+  cue = glGetUniformLocation(id, "u_cue");
+  cueColor = glGetUniformLocation(id, "u_cueColor");
+  cueDir = glGetUniformLocation(id, "u_cueDir");
+  cueShift = glGetUniformLocation(id, "u_cueShift");
+  flat = glGetUniformLocation(id, "u_flat");
+  rimColor = glGetUniformLocation(id, "u_rimColor");
+  return true;
+}
+
 bool GlRenderer::Init() {
   window_->MakeCurrent();
   const bool gles = window_->gles();
-  meshProgram_ = BuildProgram(kMeshShader, gles);
   spriteProgram_ = BuildProgram(kSpriteShader, gles);
   ballProgram_ = BuildProgram(kBallShader, gles);
-  if (!meshProgram_ || !spriteProgram_ || !ballProgram_) return false;
-  uViewProjection_ = glGetUniformLocation(meshProgram_, "u_viewProjection");
-  uModel_ = glGetUniformLocation(meshProgram_, "u_model");
-  uNormalMatrix_ = glGetUniformLocation(meshProgram_, "u_normalMatrix");
-  uColor_ = glGetUniformLocation(meshProgram_, "u_color");
-  uTowardsLight_ = glGetUniformLocation(meshProgram_, "u_towardsLight");
-  uSize_ = glGetUniformLocation(meshProgram_, "u_size");
-  uHalf_ = glGetUniformLocation(meshProgram_, "u_half");
-  uCue_ = glGetUniformLocation(meshProgram_, "u_cue");
-  uCueColor_ = glGetUniformLocation(meshProgram_, "u_cueColor");
-  uCueDir_ = glGetUniformLocation(meshProgram_, "u_cueDir");
-  uCueShift_ = glGetUniformLocation(meshProgram_, "u_cueShift");
-  uFlat_ = glGetUniformLocation(meshProgram_, "u_flat");
-  uRimColor_ = glGetUniformLocation(meshProgram_, "u_rimColor");
+  if (!plainMesh_.Build(kMeshShader, gles) || !cueMesh_.Build(MeshWithCuesShader(), gles) || !spriteProgram_ ||
+      !ballProgram_)
+    return false;
+  uSpriteMatrix_ = glGetUniformLocation(spriteProgram_, "u_matrix");
+  uSpriteTexture_ = glGetUniformLocation(spriteProgram_, "u_texture");
   ball_.centre = glGetUniformLocation(ballProgram_, "u_centre");
   ball_.extent = glGetUniformLocation(ballProgram_, "u_extent");
   ball_.color = glGetUniformLocation(ballProgram_, "u_color");
@@ -242,7 +251,8 @@ GlRenderer::~GlRenderer() {
   glDeleteRenderbuffers(1, &drawDepth_);
   glDeleteFramebuffers(1, &framebuffer_);
   glDeleteRenderbuffers(1, &colorBuffer_);
-  glDeleteProgram(meshProgram_);
+  glDeleteProgram(plainMesh_.id);
+  glDeleteProgram(cueMesh_.id);
   glDeleteProgram(spriteProgram_);
   glDeleteProgram(ballProgram_);
 }
@@ -388,9 +398,10 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const Matrix4& viewPro
   auto use = [&](GLuint program) {
     if (bound == program) return;
     glUseProgram(program);
-    if (program == meshProgram_) {
-      glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, viewProjection.m);
-      glUniform3f(uTowardsLight_, kTowardsLight.x, kTowardsLight.y, kTowardsLight.z);
+    for (const MeshProgram* mesh : {&plainMesh_, &cueMesh_}) {
+      if (program != mesh->id) continue;
+      glUniformMatrix4fv(mesh->viewProjection, 1, GL_FALSE, viewProjection.m);
+      glUniform3f(mesh->towardsLight, kTowardsLight.x, kTowardsLight.y, kTowardsLight.z);
     }
     bound = program;
   };
@@ -410,21 +421,23 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const Matrix4& viewPro
       continue;
     }
     if (seeThrough != transparent) continue;
-    use(meshProgram_);
-    DrawShape(*r);
+    const MeshProgram& program =
+        r->cue != engine::MeshCue::None || r->flat || r->rimColor.a > 0 ? cueMesh_ : plainMesh_;
+    use(program.id);
+    DrawShape(*r, program);
   }
   glBindVertexArray(0);
 }
 
-void GlRenderer::DrawShape(const engine::MeshRenderer& r) {
+void GlRenderer::DrawShape(const engine::MeshRenderer& r, const MeshProgram& p) {
   const engine::Transform& t = r.transform();
   const engine::Quaternion rotation = t.rotation();
   const Vector3 scale = t.lossyScale();
   const Matrix4 model = Matrix4::TRS(t.position(), rotation, scale);
   const std::array<float, 9> normal = NormalMatrix(rotation, scale);
-  glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.m);
-  glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, normal.data());
-  glUniform4f(uColor_, math::Clamp01(r.color.r), math::Clamp01(r.color.g), math::Clamp01(r.color.b),
+  glUniformMatrix4fv(p.model, 1, GL_FALSE, model.m);
+  glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal.data());
+  glUniform4f(p.color, math::Clamp01(r.color.r), math::Clamp01(r.color.g), math::Clamp01(r.color.b),
               math::Clamp01(r.color.a));
   auto shape = static_cast<std::size_t>(r.shape);
   if (shape >= meshes_.size()) {
@@ -438,21 +451,21 @@ void GlRenderer::DrawShape(const engine::MeshRenderer& r) {
   // The face's world size; a cylinder stands two units tall in its own space.
   const float localHeight = r.shape == engine::MeshShape::Cylinder ? 2.0f : 1.0f;
   const float sx = std::fabs(scale.x), sy = std::fabs(scale.y) * localHeight;
-  glUniform2f(uSize_, sx, sy / localHeight);
-  glUniform2f(uHalf_, sx * 0.5f, sy * 0.5f);
-  glUniform1i(uCue_, static_cast<int>(r.cue));
-  glUniform1i(uFlat_, r.flat ? 1 : 0);
-  glUniform4f(uRimColor_, r.rimColor.r, r.rimColor.g, r.rimColor.b, r.rimColor.a);
+  glUniform2f(p.size, sx, sy / localHeight);
+  glUniform2f(p.half, sx * 0.5f, sy * 0.5f);
+  glUniform1i(p.cue, static_cast<int>(r.cue));
+  glUniform1i(p.flat, r.flat ? 1 : 0);
+  glUniform4f(p.rimColor, r.rimColor.r, r.rimColor.g, r.rimColor.b, r.rimColor.a);
   if (r.cue != engine::MeshCue::None) {
     // The cue's direction in the shape's own axes (world units along the face).
     Vector3 local = rotation.Inverse() * r.cueDirection;
     local.z = 0;
     if (local.Magnitude() < 1e-6f) local = {1, 0, 0};
     local = local.Normalized();
-    glUniform2f(uCueDir_, local.x, local.y);
+    glUniform2f(p.cueDir, local.x, local.y);
     // Kept small so that float precision holds however long the stage runs.
-    glUniform1f(uCueShift_, std::fmod(time_ * r.cueSpeed, 7.2f));
-    glUniform4f(uCueColor_, r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a);
+    glUniform1f(p.cueShift, std::fmod(time_ * r.cueSpeed, 7.2f));
+    glUniform4f(p.cueColor, r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a);
   }
   const Mesh& m = meshes_[shape];
   glBindVertexArray(m.vao);
