@@ -148,6 +148,10 @@ TEST_P(OneWayArrow, PointsWhereTheWallOpens) {
   s.Render();
   EXPECT_TRUE(Near(s.AtWorld(c.open * 0.15f), r.cueColor, 50)) << c.way;
   EXPECT_TRUE(Near(s.AtWorld(c.open * -0.2f), r.color, 30)) << c.way;
+  // Off the centre line the chevron's arm trails back: a tip pointing the other way would
+  // leave this point bare.
+  const Vector3 across{-c.open.y, c.open.x, 0};
+  EXPECT_TRUE(Near(s.AtWorld(c.open * 0.28f + across * 0.9f), r.cueColor, 50)) << c.way;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, OneWayArrow,
