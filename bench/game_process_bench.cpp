@@ -2,7 +2,8 @@
 // the process to the line --profile-startup prints once the title's first frame is drawn:
 // windowed on an Xvfb display this benchmark starts (or through SDL's offscreen driver
 // when there is no Xvfb), without the start page, with the JVM; its counters are the
-// game's own phases. BM_TitleMemoryAfterTenStages plays stages 1 to 10 headless from the
+// game's own phases. BM_TitleCpu keeps the title up in that window and takes the game's
+// processor time per second. BM_TitleMemoryAfterTenStages plays stages 1 to 10 headless from the
 // title and returns to it (bench/ten_stages.replay) and reports the peak resident memory of
 // the process, with the JVM and without (--no-java).
 #include <benchmark/benchmark.h>
@@ -57,6 +58,7 @@ struct Run {
   std::optional<double> secondsToMarker;  // from the spawn to the first line holding the marker
   double seconds = 0;                     // from the spawn to the exit
   long peakKb = 0;                        // ru_maxrss of the game
+  double cpuSeconds = 0;                  // user and system time of the game
 };
 
 std::vector<std::string> WithEnvironment(const std::map<std::string, std::string>& overrides) {
@@ -110,6 +112,8 @@ Run RunGame(const std::vector<std::string>& args, const std::map<std::string, st
   if (wait4(pid, &status, 0, &usage) != pid) return run;
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   run.peakKb = usage.ru_maxrss;
+  auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -205,6 +209,33 @@ void BM_StartupToTitle(benchmark::State& state) {
   state.SetLabel(display.empty() ? "offscreen driver" : "Xvfb window");
 }
 BENCHMARK(BM_StartupToTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// The title in a window for ten seconds of frames: the processor time the game takes per
+// second of wall time (100 is one core busy) and the frames it drew per second. The start
+// counts in both, which the length of the run keeps small.
+void BM_TitleCpu(benchmark::State& state) {
+  const std::string& display = VirtualDisplay::Name();
+  if (display.empty()) {
+    state.SkipWithError("needs Xvfb: a window whose swap does not wait for a display");
+    return;
+  }
+  constexpr int kFrames = 600;
+  for (auto _ : state) {
+    ScratchDir dir;
+    const Run run = RunGame({"--no-webview", "--no-java", "--frames", std::to_string(kFrames), "--store",
+                             (dir.path() / "prefs.db").string()},
+                            {{"DISPLAY", display}});
+    if (!run.ok || run.seconds <= 0) {
+      state.SkipWithError("the game failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    state.counters["cpu_percent"] = 100 * run.cpuSeconds / run.seconds;
+    state.counters["fps"] = kFrames / run.seconds;
+  }
+  state.SetLabel("Xvfb window");
+}
+BENCHMARK(BM_TitleCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // The dump at exit: stage 11 reached, and no stage scene loaded any more.
 bool BackAtTitleAfterTenStages(const fs::path& dump) {

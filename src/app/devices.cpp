@@ -15,6 +15,10 @@ constexpr float kHeadlessFrameStep = 1.0f / 60.0f;
 constexpr float kLongestFrameStep = 0.1f;
 // How often a game in the background looks whether the player is back.
 constexpr std::chrono::milliseconds kBackgroundFrame{50};
+// The rate a window keeps when nothing set one. A display that waits for its refresh on
+// every swap already holds the game there; one that does not (a software renderer, a
+// virtual display) would otherwise draw as fast as the processor allows.
+constexpr int kDefaultFrameRate = 60;
 
 }  // namespace
 
@@ -63,11 +67,9 @@ float Devices::NextFrameStep(const engine::Engine& e) {
     return 0;
   }
   using Seconds = std::chrono::duration<float>;
-  if (e.targetFrameRate() > 0) {
-    auto due = last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           Seconds(1.0f / e.targetFrameRate()));
-    std::this_thread::sleep_until(due);
-  }
+  const int rate = e.targetFrameRate() > 0 ? e.targetFrameRate() : kDefaultFrameRate;
+  std::this_thread::sleep_until(last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            Seconds(1.0f / rate)));
   auto now = std::chrono::steady_clock::now();
   float step = std::min(Seconds(now - last_).count(), kLongestFrameStep);
   last_ = now;

@@ -24,10 +24,10 @@ class Devices {
   bool ok() const { return ok_; }
 
   // Seconds the next frame stands for: the fixed step when headless, else the time since
-  // the last call, after waiting out the engine's target frame rate. While the window is in
-  // the background (minimised or without the focus) 0, after a short wait: the game's time
-  // stands still and the machine is left alone, but the frames still take the window's
-  // events, so the game wakes when the player comes back.
+  // the last call, after waiting out the engine's target frame rate (60 when none is set).
+  // While the window is in the background (minimised or without the focus) 0, after a short
+  // wait: the game's time stands still and the machine is left alone, but the frames still
+  // take the window's events, so the game wakes when the player comes back.
   float NextFrameStep(const engine::Engine& e);
   // Keeps the window's size and fullscreen choice for the next run (not after a replay,
   // whose window had the recorded screen's size).

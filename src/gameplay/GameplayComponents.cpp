@@ -7,6 +7,7 @@
 #include "gameplay/PlayerFire.h"
 #include "gameplay/SimpleRotator.h"
 #include "gameplay/StageLoadGuard.h"
+#include "gameplay/StageMoments.h"
 #include "gameplay/StageStarter.h"
 #include "gameplay/TrajectorySimulation.h"
 #include "gameplay/TutorialGuide.h"
@@ -22,4 +23,6 @@ void RegisterGameplayComponents() {
   engine::RegisterComponent<PingPongMover>("PingPongMover");
   engine::RegisterComponent<StageLoadGuard>("StageLoadGuard");
   engine::RegisterComponent<StageStarter>("StageStarter");
+  engine::RegisterComponent<MomentFlash>("MomentFlash");
+  engine::RegisterComponent<ViewShake>("ViewShake");
 }

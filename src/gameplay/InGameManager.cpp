@@ -4,11 +4,18 @@
 #include "gameplay/PlayContext.h"
 #include "gameplay/PlayerFire.h"
 #include "gameplay/StageCheck.h"
+#include "gameplay/StageMoments.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "shell/PlayUI.h"
 
 namespace {
+
+// The stage's own camera, which a fail shakes.
+engine::GameObject* StageView() {
+  engine::Camera* view = engine::Camera::FindByObjectName("Main Camera");
+  return view ? &view->gameObject() : nullptr;
+}
 
 PlayUI* PlayScreen() {
   UIMain* ui = UIMain::Instance();
@@ -99,12 +106,15 @@ void InGameManager::Update() {
   // The balls fly on under physics alone; with their behaviours gone they count as gone,
   // so the loss is reported once.
   for (auto& ball : mPlayerFire) engine::Destroy(*ball);
+  stage_moments::Fail(gameObject().scene(), {}, StageView());
   if (PlayUI* play = PlayScreen()) play->Fail();
 }
 
 void InGameManager::DieEff() {
+  std::vector<engine::Vector3> endings;
   for (auto& ball : mPlayerFire) {
     if (!ball) continue;
+    endings.push_back(ball->transform().position());
     if (g_eff_destroy) {
       engine::GameObject& clone = engine::Instantiate(*g_eff_destroy);
       clone.transform().SetPosition(ball->transform().position());
@@ -113,6 +123,7 @@ void InGameManager::DieEff() {
     engine::Destroy(ball->gameObject());
   }
   play_context::PlayEffect(SoundManager::_die);
+  stage_moments::Fail(gameObject().scene(), endings, StageView());
   if (PlayUI* play = PlayScreen()) play->Fail();
 }
 
@@ -125,6 +136,11 @@ void InGameManager::SucEff(engine::Vector3 pos) {
     g_eff_fusion_result->SetActive(true);
   }
   play_context::PlayEffect(SoundManager::_fusion);
+  engine::Color colours[2] = {engine::Color::White(), engine::Color::White()};
+  for (std::size_t k = 0; k < mPlayerFire.size() && k < 2; ++k)
+    if (mPlayerFire[k])
+      if (auto* look = mPlayerFire[k]->gameObject().GetComponent<engine::MeshRenderer>()) colours[k] = look->color;
+  stage_moments::Fusion(gameObject().scene(), pos, colours[0], colours[1]);
   if (play) play->Clear();
 }
 

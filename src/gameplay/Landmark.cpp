@@ -1,5 +1,6 @@
 #include "gameplay/Landmark.h"
 
+#include "gameplay/PieceLook.h"
 #include "gameplay/StageLayers.h"
 #include "platform/physics.h"
 
@@ -30,6 +31,7 @@ bool Landmark::OpensFor(WAY way, engine::Vector3 velocity) {
 }
 
 void Landmark::Start() {
+  piece_look::DressPiece(*this);
   engine::GameObject& go = gameObject();
   if (IsTriggerKind(mTYPE)) {
     if (auto* body = go.GetComponent<engine::Rigidbody>()) engine::Destroy(*body);

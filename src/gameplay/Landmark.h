@@ -36,7 +36,7 @@ class Landmark final : public engine::Behaviour {
   WAY mWAY = _RIGHT;
 
   // Zones become triggers on the trigger layer, walls become bodies that physics never
-  // moves; done once, on the piece's first frame.
+  // moves, and the piece takes the look of its kind; done once, on the piece's first frame.
   void Start() override;
   void Describe(engine::Fields& f) override;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gameplay/InGameManager.h"
+#include "gameplay/PieceLook.h"
 #include "gameplay/PlayArea.h"
 #include "gameplay/PlayContext.h"
 #include "gameplay/StageLayers.h"
@@ -85,6 +86,7 @@ void PlayerFire::Start() {
   mRigidbody = gameObject().GetComponent<engine::Rigidbody>();
   if (mRigidbody) mRigidbody->SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
   gameObject().SetLayer(engine::layers::NameToLayer("PlayerFire"));
+  if (auto* look = gameObject().GetComponent<engine::MeshRenderer>()) piece_look::DressBall(*look);
 
   for (PlayerFire* ball : engine::FindObjectsOfType<PlayerFire>())
     if (ball != this) otherPlayerFire = ball;
@@ -189,9 +191,13 @@ void PlayerFire::DrawTrajectory(engine::Vector2 dir, float strength) {
   }
   mfireStrength = strength * 5 * strengthRate;
   if (mfireStrength > maxPow) mfireStrength = maxPow;
+  strengthRing_.Show(gameObject(), transform().position(), mfireStrength, maxPow);
 }
 
+void PlayerFire::OnDestroy() { strengthRing_.Hide(); }
+
 void PlayerFire::fire(engine::Vector3 force) {
+  strengthRing_.Hide();
   if (mRigidbody) {
     mRigidbody->SetVelocity(force.Normalized() * (mfireStrength / kStrengthPerSpeed));
     mRigidbody->SetUseGravity(isGravity);

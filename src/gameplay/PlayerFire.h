@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gameplay/Landmark.h"
+#include "gameplay/StrengthRing.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -55,6 +56,7 @@ class PlayerFire : public engine::Behaviour {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerStay(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
@@ -78,6 +80,7 @@ class PlayerFire : public engine::Behaviour {
 
   STATE mmSTATE = _NONE;
   float mfireStrength = 500;
+  StrengthRing strengthRing_;  // shown while aiming
   engine::Vector3 touchStart;
   engine::Vector3 touchEnd;
   int fingerId = -1;

@@ -34,11 +34,45 @@ enum class MeshShape {
   Cylinder = 2,  // diameter 1, height 2 along local y, centred on the origin
 };
 
+// A pattern drawn on a shape's face in `cueColor`, measured in world units from the
+// shape's own size, so it reads the same on a short piece and a long one. Directions are
+// world directions in the play plane; shapes turned about z carry their pattern along.
+enum class MeshCue {
+  None = 0,
+  Arrows = 1,   // chevrons pointing along cueDirection, drifting that way at cueSpeed
+  Streaks = 2,  // dashes running along cueDirection at cueSpeed (units per second)
+  Pulses = 3,   // rings about the centre: outwards when cueSpeed > 0, inwards when < 0
+  Bands = 4,    // two bands just inside the edge, like a rubber bumper
+  Dots = 5,     // a grid of round blobs
+  Spikes = 6,   // teeth along every edge
+  Hazard = 7,   // diagonal warning stripes
+  Plus = 8,     // a plus sign in the middle (spheres)
+  Minus = 9,    // a minus sign in the middle (spheres)
+};
+
+// A sphere whose scale is the same on every axis is drawn as a disc facing the viewer,
+// shaded as a ball with a highlight (or, when see-through, as an unlit glow that thins out
+// towards its edge), so it stays round anywhere on the screen; boxes get bevelled edges
+// from the light.
 class MeshRenderer : public Behaviour {
  public:
   MeshShape shape = MeshShape::Box;
   // Surface colour; alpha below 1 is drawn see-through, after the opaque shapes.
   Color color = Color::White();
+  MeshCue cue = MeshCue::None;
+  Color cueColor = Color::White();
+  Vector3 cueDirection{1, 0, 0};
+  float cueSpeed = 0;
+  // Drawn unlit as a plate at the far face of its box, behind whatever stands in the
+  // play plane (a zone under the ball that flies through it).
+  bool flat = false;
+  // An edge band of this colour with a dark outer line, 0.12 units wide (less on a thin
+  // shape); alpha 0: none.
+  Color rimColor{0, 0, 0, 0};
+  // Spheres: a dark outline and then a ring of glowColor fading out to (1 + glow) times
+  // the radius; 0: none.
+  float glow = 0;
+  Color glowColor = Color::White();
 
   void Describe(Fields& f) override;
 };

@@ -88,6 +88,43 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"LowerLeftAimsUpperRight", 1920, 1080, {-60, -80}, 500}),
     ByLabel());
 
+// While aiming, the strength ring's arc covers the share of full power the pull gives,
+// turns red at full power, and is gone once the ball flies.
+TEST_F(BallTest, TheStrengthRingFollowsThePullAndGoesAtLaunch) {
+  PlayWithBallAt({0, 0, 0});
+  game.SetScreen(1920, 1080);
+  game.Step();
+  const Vector2 start = ScreenOf(Ball("A")->transform().position());
+  auto arcOf = [&]() -> engine::LineRenderer* {
+    engine::GameObject* ring = game.engine().Find("Strength ring");
+    return ring ? ring->GetComponent<engine::LineRenderer>() : nullptr;
+  };
+  // The turn the arc covers, from the top, clockwise.
+  auto turn = [](const engine::LineRenderer& arc, Vector3 centre) {
+    const Vector3 end = arc.positions().back() - centre;
+    float angle = std::atan2(end.x, end.y);
+    if (angle < 0) angle += 2 * 3.14159265f;
+    return angle / (2 * 3.14159265f);
+  };
+  game.Touch(0, TouchPhase::Began, start);
+  game.Step();
+  game.Touch(0, TouchPhase::Moved, start + Vector2{-100, 0});  // 500 of 2000
+  game.Step();
+  engine::LineRenderer* arc = arcOf();
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(turn(*arc, Ball("A")->transform().position()), 0.25f, 0.02f);
+  EXPECT_GT(arc->startColor.g, 0.5f);
+  game.Touch(0, TouchPhase::Moved, start + Vector2{-500, 0});  // past full power
+  game.Step();
+  EXPECT_NEAR(arc->startColor.r, 1, 1e-6f);
+  EXPECT_LT(arc->startColor.g, 0.3f);
+  EXPECT_GT(arc->positionCount(), 60);
+  game.Touch(0, TouchPhase::Ended, start + Vector2{-500, 0});
+  game.Step();
+  game.Step();
+  EXPECT_EQ(arcOf(), nullptr);
+}
+
 TEST_F(BallTest, LiftingWithoutAMoveLaunchesAtTheStrengthLeftOver) {
   PlayWithBallAt({0, 0, 0});
   Vector2 start = ScreenOf({0, 0, 0});

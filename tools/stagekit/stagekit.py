@@ -91,8 +91,6 @@ class Stage:
             "children": [
                 {"name": "Item mark", "active": False, "scale": [1.45, 1.45, 1.45],
                  "components": [{"type": "MeshRenderer", "shape": 1, "color": [1.0, 0.84, 0.25, 0.35]}]},
-                {"name": "Halo", "scale": [1.35, 1.35, 1.35],
-                 "components": [{"type": "MeshRenderer", "shape": 1, "color": [1, 1, 1, 0.3]}]},
             ],
         })
         return self

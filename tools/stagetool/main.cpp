@@ -4,6 +4,7 @@
 //                                   warnings about stages that play but are odd
 //   stagetool solve 1-N             search launches until one clears; writes the replay
 //   stagetool shot 1-N out.png      the stage as the player sees it
+//   stagetool sheet out.png         every stage's shot, ten by ten, numbered
 //   stagetool report [1-N...] [--plot FILE]  a table of the stages, by difficulty group
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include "report.h"
+#include "sheet.h"
 #include "shot.h"
 #include "solver.h"
 #include "stage_lint.h"
@@ -127,6 +129,9 @@ int main(int argc, char** argv) {
   shot->add_option("stage", stageName, "the stage, 1-N")->required();
   shot->add_option("out", outPng, "the PNG to write")->required();
 
+  CLI::App* sheet = cli.add_subcommand("sheet", "every stage's shot on one picture, ten by ten");
+  sheet->add_option("out", outPng, "the PNG to write")->required();
+
   std::string plot;
   ReportOptions reportOptions;
   std::vector<std::string> reportStages;
@@ -159,6 +164,7 @@ int main(int argc, char** argv) {
   if (*check) return Check(files);
   if (*solve) return Solve(*stage, assetDir, attempts, workers, seed);
   if (*shot) return TakeShot(*stage, assetDir, outPng);
+  if (*sheet) return MakeSheet(assetDir, outPng, workers);
   reportOptions.assetDir = assetDir;
   reportOptions.workers = workers;
   std::vector<StageRow> rows = BuildReport(reportOptions);

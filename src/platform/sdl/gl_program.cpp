@@ -6,6 +6,10 @@
 
 namespace sdl {
 
+// Shapes in their own space; the fragment works in world units across the shape's face
+// (u_size is the face's world size), which is where edges, bevels and cues are measured.
+// Built twice: plain shapes skip the cue, rim and flat code (WITH_CUES undefined), which a
+// software renderer would otherwise run for every pixel of every shape.
 const ShaderSource kMeshShader{
     "mesh",
     R"(layout(location = 0) in vec3 a_position;
@@ -13,19 +17,153 @@ layout(location = 1) in vec3 a_normal;
 uniform mat4 u_viewProjection;
 uniform mat4 u_model;
 uniform mat3 u_normalMatrix;
+uniform int u_flat;
 out vec3 v_normal;
+out vec3 v_local;
 void main() {
   v_normal = u_normalMatrix * a_normal;
-  gl_Position = u_viewProjection * u_model * vec4(a_position, 1.0);
+  v_local = a_position;
+  vec3 p = a_position;
+  if (u_flat != 0) p.z = 0.5;
+  gl_Position = u_viewProjection * u_model * vec4(p, 1.0);
 }
 )",
     R"(in vec3 v_normal;
+in vec3 v_local;
 uniform vec4 u_color;
 uniform vec3 u_towardsLight;
+uniform mat3 u_normalMatrix;
+uniform vec2 u_size;
+uniform vec2 u_half;
+uniform int u_cue;
+uniform vec4 u_cueColor;
+uniform vec2 u_cueDir;
+uniform float u_cueShift;
+uniform int u_flat;
+uniform vec4 u_rimColor;
+layout(location = 0) out vec4 o_color;
+
+#ifdef WITH_CUES
+float Band(float x, float width) { return step(fract(x), width); }
+
+// How much of the cue covers this point, 0 or 1; p in world units from the face's centre.
+float Cue(vec2 p, vec2 halfSize, float edge) {
+  vec2 d = u_cueDir;
+  vec2 across = vec2(-d.y, d.x);
+  float a = dot(p, d), b = dot(p, across);
+  if (u_cue == 1) {
+    // Chevrons shrink to fit a thin gate: at least a few across its narrow side.
+    float k = clamp(min(halfSize.x, halfSize.y) / 0.6, 0.3, 1.0);
+    return Band((a + abs(b) * 0.9 - u_cueShift) / (0.9 * k), 0.32) * step(0.14, edge);
+  }
+  if (u_cue == 2) {
+    float lane = floor(b / 0.45);
+    float offset = fract(sin(lane * 12.9898) * 43758.5453);
+    return step(abs(fract(b / 0.45) - 0.5), 0.12) * Band((a - u_cueShift) / 1.6 + offset, 0.4) * step(0.14, edge);
+  }
+  if (u_cue == 3) return Band((length(p) - u_cueShift) / 0.8, 0.3) * step(0.14, edge);
+  if (u_cue == 4) return (step(0.16, edge) - step(0.26, edge)) + (step(0.36, edge) - step(0.44, edge));
+  if (u_cue == 5) {
+    vec2 q = fract(p / 0.6) - 0.5;
+    return step(length(q), 0.16) * step(0.16, edge);
+  }
+  if (u_cue == 6) {
+    // Teeth standing on the nearest edge, 0.5 units apart.
+    bool onSide = halfSize.x - abs(p.x) < halfSize.y - abs(p.y);
+    float along = onSide ? p.y : p.x;
+    float tooth = 1.0 - abs(fract(along / 0.5) * 2.0 - 1.0);
+    return step(edge, 0.34 * tooth + 0.02);
+  }
+  if (u_cue == 7) return Band((p.x + p.y) / 0.8, 0.5);
+  return 0.0;
+}
+#endif
+
+void main() {
+  vec2 p = v_local.xy * u_size;
+  float edge = min(u_half.x - abs(p.x), u_half.y - abs(p.y));
+  vec3 c = u_color.rgb;
+#ifdef WITH_CUES
+  if (u_cue != 0) c = mix(c, u_cueColor.rgb, Cue(p, u_half, edge) * u_cueColor.a);
+  if (u_flat == 0) {
+#else
+  {
+#endif
+    vec3 n = normalize(v_normal);
+    // Front faces lean towards their nearest edge over the last 0.16 units, so the light
+    // picks out a bevel and every block of a piece shows its own outline.
+    if (v_local.z < -0.49 && edge < 0.16) {
+      bool onSide = u_half.x - abs(p.x) < u_half.y - abs(p.y);
+      vec3 outwards = onSide ? u_normalMatrix[0] * sign(p.x) : u_normalMatrix[1] * sign(p.y);
+      n = normalize(n + normalize(outwards) * (1.0 - edge / 0.16) * 1.2);
+    }
+    float diffuse = max(dot(n, u_towardsLight), 0.0);
+    c *= 0.42 + 0.62 * diffuse;
+  }
+#ifdef WITH_CUES
+  if (u_rimColor.a > 0.0) {
+    // A thin piece keeps most of its face: the rim narrows with it. The rim's dark outer
+    // line parts it from a backdrop of the same hue.
+    float rim = min(0.12, 0.3 * min(u_half.x, u_half.y));
+    if (edge < rim) c = edge < rim * 0.3 ? vec3(0.04, 0.03, 0.05) : u_rimColor.rgb;
+  }
+#endif
+  o_color = vec4(c, u_color.a);
+}
+)"};
+
+// A sphere as a disc that faces the viewer: the quad's corners are at (+-1, +-1) times
+// u_outer radii; inside one radius the disc is shaded as a ball in the camera's frame,
+// outside it (to u_outer) it is a glow ring. u_pass 0 draws the ball, 1 the ring.
+const ShaderSource kBallShader{
+    "ball",
+    R"(layout(location = 0) in vec2 a_corner;
+uniform vec3 u_centre;
+uniform vec2 u_extent;
+out vec2 v_corner;
+void main() {
+  v_corner = a_corner;
+  gl_Position = vec4(u_centre.xy + a_corner * u_extent, u_centre.z, 1.0);
+}
+)",
+    R"(in vec2 v_corner;
+uniform vec4 u_color;
+uniform vec3 u_towardsLight;
+uniform float u_outer;
+uniform int u_pass;
+uniform int u_cue;
+uniform vec4 u_cueColor;
+uniform vec4 u_glowColor;
 layout(location = 0) out vec4 o_color;
 void main() {
-  float diffuse = max(dot(normalize(v_normal), u_towardsLight), 0.0);
-  o_color = vec4(u_color.rgb * (0.45 + 0.55 * diffuse), u_color.a);
+  vec2 q = v_corner * u_outer;
+  float d = length(q);
+  if (u_pass == 0) {
+    if (d > 1.0) discard;
+    // A see-through sphere is a glow: unlit, thinning out towards its edge.
+    if (u_color.a < 1.0) {
+      o_color = vec4(u_color.rgb, u_color.a * (1.0 - d * d));
+      return;
+    }
+    vec3 n = vec3(q, -sqrt(max(1.0 - d * d, 0.0)));
+    float diffuse = max(dot(n, u_towardsLight), 0.0);
+    vec3 h = normalize(u_towardsLight + vec3(0.0, 0.0, -1.0));
+    float highlight = pow(max(dot(n, h), 0.0), 64.0);
+    vec3 c = u_color.rgb * (0.42 + 0.62 * diffuse) + vec3(0.85) * highlight;
+    // A darker edge gives the ball its outline against any backdrop.
+    c *= 1.0 - 0.35 * smoothstep(0.8, 1.0, d);
+    float glyph = 0.0;
+    if (u_cue == 8) glyph = max(step(abs(q.x), 0.14) * step(abs(q.y), 0.55), step(abs(q.y), 0.14) * step(abs(q.x), 0.55));
+    if (u_cue == 9) glyph = step(abs(q.y), 0.14) * step(abs(q.x), 0.55);
+    c = mix(c, u_cueColor.rgb, glyph * u_cueColor.a);
+    o_color = vec4(c, u_color.a);
+  } else {
+    if (d <= 1.0 || d > u_outer) discard;
+    float ring = (d - 1.0) / (u_outer - 1.0);
+    // A thin dark line first, then the glow fading out.
+    if (ring < 0.18) o_color = vec4(0.04, 0.04, 0.08, 0.9);
+    else o_color = vec4(u_glowColor.rgb, u_glowColor.a * (1.0 - (ring - 0.18) / 0.82));
+  }
 }
 )"};
 
@@ -52,8 +190,14 @@ void main() {
 }
 )"};
 
+const ShaderSource& MeshWithCuesShader() {
+  static const std::string fragment = std::string("#define WITH_CUES\n") + kMeshShader.fragment;
+  static const ShaderSource source{"mesh with cues", kMeshShader.vertex, fragment.c_str()};
+  return source;
+}
+
 std::string WithVersion(const char* body, bool gles) {
-  return std::string(gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + body;
+  return std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + body;
 }
 
 namespace {

@@ -14,9 +14,12 @@ struct ShaderSource {
   const char* fragment;  // body without a #version line
 };
 
-// The renderer's two programs: lit solid shapes, and textured coloured triangles (lines,
-// particles, pictures and text).
+// The renderer's programs: lit solid shapes with their cues, spheres drawn as round
+// discs, and textured coloured triangles (lines, particles, pictures and text).
 extern const ShaderSource kMeshShader;
+extern const ShaderSource kBallShader;
+// The mesh program for shapes that show a cue, a rim or lie flat.
+const ShaderSource& MeshWithCuesShader();
 extern const ShaderSource kSpriteShader;
 
 // The full source for a context: desktop GL 3.3 core or GLES 3.0.

@@ -131,17 +131,44 @@ GLuint GlRenderer::UploadTexture(int w, int h, const std::uint8_t* rgba, bool mi
   return tex;
 }
 
+bool GlRenderer::MeshProgram::Build(const ShaderSource& source, bool gles) {
+  id = BuildProgram(source, gles);
+  if (!id) return false;
+  viewProjection = glGetUniformLocation(id, "u_viewProjection");
+  model = glGetUniformLocation(id, "u_model");
+  normalMatrix = glGetUniformLocation(id, "u_normalMatrix");
+  color = glGetUniformLocation(id, "u_color");
+  towardsLight = glGetUniformLocation(id, "u_towardsLight");
+  size = glGetUniformLocation(id, "u_size");
+  half = glGetUniformLocation(id, "u_half");
+  cue = glGetUniformLocation(id, "u_cue");
+  cueColor = glGetUniformLocation(id, "u_cueColor");
+  cueDir = glGetUniformLocation(id, "u_cueDir");
+  cueShift = glGetUniformLocation(id, "u_cueShift");
+  flat = glGetUniformLocation(id, "u_flat");
+  rimColor = glGetUniformLocation(id, "u_rimColor");
+  return true;
+}
+
 bool GlRenderer::Init() {
   window_->MakeCurrent();
   const bool gles = window_->gles();
-  meshProgram_ = BuildProgram(kMeshShader, gles);
   spriteProgram_ = BuildProgram(kSpriteShader, gles);
-  if (!meshProgram_ || !spriteProgram_) return false;
-  uViewProjection_ = glGetUniformLocation(meshProgram_, "u_viewProjection");
-  uModel_ = glGetUniformLocation(meshProgram_, "u_model");
-  uNormalMatrix_ = glGetUniformLocation(meshProgram_, "u_normalMatrix");
-  uColor_ = glGetUniformLocation(meshProgram_, "u_color");
-  uTowardsLight_ = glGetUniformLocation(meshProgram_, "u_towardsLight");
+  ballProgram_ = BuildProgram(kBallShader, gles);
+  if (!plainMesh_.Build(kMeshShader, gles) || !cueMesh_.Build(MeshWithCuesShader(), gles) || !spriteProgram_ ||
+      !ballProgram_)
+    return false;
+  uSpriteMatrix_ = glGetUniformLocation(spriteProgram_, "u_matrix");
+  uSpriteTexture_ = glGetUniformLocation(spriteProgram_, "u_texture");
+  ball_.centre = glGetUniformLocation(ballProgram_, "u_centre");
+  ball_.extent = glGetUniformLocation(ballProgram_, "u_extent");
+  ball_.color = glGetUniformLocation(ballProgram_, "u_color");
+  ball_.towardsLight = glGetUniformLocation(ballProgram_, "u_towardsLight");
+  ball_.outer = glGetUniformLocation(ballProgram_, "u_outer");
+  ball_.pass = glGetUniformLocation(ballProgram_, "u_pass");
+  ball_.cue = glGetUniformLocation(ballProgram_, "u_cue");
+  ball_.cueColor = glGetUniformLocation(ballProgram_, "u_cueColor");
+  ball_.glowColor = glGetUniformLocation(ballProgram_, "u_glowColor");
   uSpriteMatrix_ = glGetUniformLocation(spriteProgram_, "u_matrix");
   uSpriteTexture_ = glGetUniformLocation(spriteProgram_, "u_texture");
 
@@ -166,6 +193,15 @@ bool GlRenderer::Init() {
                           reinterpret_cast<const void*>(offsetof(MeshData::Vertex, normal)));
     m.indexCount = static_cast<GLsizei>(data.indices.size());
   }
+
+  const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+  glGenVertexArrays(1, &ballVao_);
+  glBindVertexArray(ballVao_);
+  glGenBuffers(1, &ballVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, ballVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
   glGenVertexArrays(1, &spriteVao_);
   glBindVertexArray(spriteVao_);
@@ -206,6 +242,8 @@ GlRenderer::~GlRenderer() {
   }
   glDeleteVertexArrays(1, &spriteVao_);
   glDeleteBuffers(1, &spriteVbo_);
+  glDeleteVertexArrays(1, &ballVao_);
+  glDeleteBuffers(1, &ballVbo_);
   for (GLuint tex : {whiteTexture_, particleTexture_, fontTexture_}) glDeleteTextures(1, &tex);
   for (auto& [id, tex] : pictures_) glDeleteTextures(1, &tex.id);
   glDeleteFramebuffers(1, &drawFramebuffer_);
@@ -213,8 +251,10 @@ GlRenderer::~GlRenderer() {
   glDeleteRenderbuffers(1, &drawDepth_);
   glDeleteFramebuffers(1, &framebuffer_);
   glDeleteRenderbuffers(1, &colorBuffer_);
-  glDeleteProgram(meshProgram_);
+  glDeleteProgram(plainMesh_.id);
+  glDeleteProgram(cueMesh_.id);
   glDeleteProgram(spriteProgram_);
+  glDeleteProgram(ballProgram_);
 }
 
 void GlRenderer::ResizeTarget(int w, int h) {
@@ -265,6 +305,7 @@ void GlRenderer::EndFrame(engine::Engine& e) {
 
 void GlRenderer::Draw(engine::Engine& e) {
   window_->MakeCurrent();
+  time_ = static_cast<float>(e.time());
   ResizeTarget(std::max(window_->drawableWidth(), 1), std::max(window_->drawableHeight(), 1));
   glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? drawFramebuffer_ : framebuffer_);
   glViewport(0, 0, width_, height_);
@@ -305,13 +346,13 @@ void GlRenderer::DrawCamera(const engine::Camera& camera) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  DrawMeshes(viewProjection, camera.cullingMask, false);
+  DrawMeshes(camera, viewProjection, false);
 
   // See-through things after the solid ones: tested against depth, never hiding what
   // comes after them.
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  DrawMeshes(viewProjection, camera.cullingMask, true);
+  DrawMeshes(camera, viewProjection, true);
 
   const Vector3 eye = camera.transform().position();
   for (engine::LineRenderer* line : engine::FindObjectsOfType<engine::LineRenderer>()) {
@@ -339,40 +380,124 @@ void GlRenderer::DrawCamera(const engine::Camera& camera) {
   glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawMeshes(const Matrix4& viewProjection, int cullingMask, bool transparent) {
-  bool bound = false;
+namespace {
+
+// Spheres of uneven scale keep their mesh: only an even one has a round outline to keep.
+bool DrawnAsDisc(const engine::MeshRenderer& r) {
+  if (r.shape != engine::MeshShape::Sphere) return false;
+  const Vector3 s = r.transform().lossyScale();
+  const float most = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  const float least = std::min({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  return least > 1e-6f && most <= least * 1.01f;
+}
+
+}  // namespace
+
+void GlRenderer::DrawMeshes(const engine::Camera& camera, const Matrix4& viewProjection, bool transparent) {
+  GLuint bound = 0;
+  auto use = [&](GLuint program) {
+    if (bound == program) return;
+    glUseProgram(program);
+    for (const MeshProgram* mesh : {&plainMesh_, &cueMesh_}) {
+      if (program != mesh->id) continue;
+      glUniformMatrix4fv(mesh->viewProjection, 1, GL_FALSE, viewProjection.m);
+      glUniform3f(mesh->towardsLight, kTowardsLight.x, kTowardsLight.y, kTowardsLight.z);
+    }
+    bound = program;
+  };
   for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
-    if (!r->enabled() || (r->color.a < 1) != transparent || r->color.a <= 0) continue;
-    if (!LayerVisible(cullingMask, r->gameObject().layer())) continue;
-    if (!bound) {
-      glUseProgram(meshProgram_);
-      glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, viewProjection.m);
-      glUniform3f(uTowardsLight_, kTowardsLight.x, kTowardsLight.y, kTowardsLight.z);
-      bound = true;
+    if (!r->enabled() || r->color.a <= 0 || !LayerVisible(camera.cullingMask, r->gameObject().layer())) continue;
+    const bool seeThrough = r->color.a < 1;
+    if (DrawnAsDisc(*r)) {
+      if (seeThrough == transparent) {
+        use(ballProgram_);
+        DrawBall(*r, camera, viewProjection, false);
+      }
+      // An opaque ball's glow is see-through, so it comes with the see-through pass.
+      if (transparent && r->glow > 0) {
+        use(ballProgram_);
+        DrawBall(*r, camera, viewProjection, true);
+      }
+      continue;
     }
-    const engine::Transform& t = r->transform();
-    const engine::Quaternion rotation = t.rotation();
-    const Vector3 scale = t.lossyScale();
-    const Matrix4 model = Matrix4::TRS(t.position(), rotation, scale);
-    const std::array<float, 9> normal = NormalMatrix(rotation, scale);
-    glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.m);
-    glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, normal.data());
-    glUniform4f(uColor_, math::Clamp01(r->color.r), math::Clamp01(r->color.g), math::Clamp01(r->color.b),
-                math::Clamp01(r->color.a));
-    auto shape = static_cast<std::size_t>(r->shape);
-    if (shape >= meshes_.size()) {
-      static bool reported = false;
-      if (!reported)
-        engine::Log("Renderer: '" + engine::EscapeForLog(r->gameObject().name()) + "' asks for shape " +
-                    std::to_string(shape) + ", which does not exist; drawn as a box");
-      reported = true;
-      shape = 0;
-    }
-    const Mesh& m = meshes_[shape];
-    glBindVertexArray(m.vao);
-    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    if (seeThrough != transparent) continue;
+    const MeshProgram& program =
+        r->cue != engine::MeshCue::None || r->flat || r->rimColor.a > 0 ? cueMesh_ : plainMesh_;
+    use(program.id);
+    DrawShape(*r, program);
   }
   glBindVertexArray(0);
+}
+
+void GlRenderer::DrawShape(const engine::MeshRenderer& r, const MeshProgram& p) {
+  const engine::Transform& t = r.transform();
+  const engine::Quaternion rotation = t.rotation();
+  const Vector3 scale = t.lossyScale();
+  const Matrix4 model = Matrix4::TRS(t.position(), rotation, scale);
+  const std::array<float, 9> normal = NormalMatrix(rotation, scale);
+  glUniformMatrix4fv(p.model, 1, GL_FALSE, model.m);
+  glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal.data());
+  glUniform4f(p.color, math::Clamp01(r.color.r), math::Clamp01(r.color.g), math::Clamp01(r.color.b),
+              math::Clamp01(r.color.a));
+  auto shape = static_cast<std::size_t>(r.shape);
+  if (shape >= meshes_.size()) {
+    static bool reported = false;
+    if (!reported)
+      engine::Log("Renderer: '" + engine::EscapeForLog(r.gameObject().name()) + "' asks for shape " +
+                  std::to_string(shape) + ", which does not exist; drawn as a box");
+    reported = true;
+    shape = 0;
+  }
+  // The face's world size; a cylinder stands two units tall in its own space.
+  const float localHeight = r.shape == engine::MeshShape::Cylinder ? 2.0f : 1.0f;
+  const float sx = std::fabs(scale.x), sy = std::fabs(scale.y) * localHeight;
+  glUniform2f(p.size, sx, sy / localHeight);
+  glUniform2f(p.half, sx * 0.5f, sy * 0.5f);
+  glUniform1i(p.cue, static_cast<int>(r.cue));
+  glUniform1i(p.flat, r.flat ? 1 : 0);
+  glUniform4f(p.rimColor, r.rimColor.r, r.rimColor.g, r.rimColor.b, r.rimColor.a);
+  if (r.cue != engine::MeshCue::None) {
+    // The cue's direction in the shape's own axes (world units along the face).
+    Vector3 local = rotation.Inverse() * r.cueDirection;
+    local.z = 0;
+    if (local.Magnitude() < 1e-6f) local = {1, 0, 0};
+    local = local.Normalized();
+    glUniform2f(p.cueDir, local.x, local.y);
+    // Kept small so that float precision holds however long the stage runs.
+    glUniform1f(p.cueShift, std::fmod(time_ * r.cueSpeed, 7.2f));
+    glUniform4f(p.cueColor, r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a);
+  }
+  const Mesh& m = meshes_[shape];
+  glBindVertexArray(m.vao);
+  glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+}
+
+void GlRenderer::DrawBall(const engine::MeshRenderer& r, const engine::Camera& camera, const Matrix4& viewProjection,
+                          bool ring) {
+  const engine::Transform& t = r.transform();
+  const Vector3 centre = t.position(), forward = camera.transform().forward();
+  const float radius = 0.5f * std::fabs(t.lossyScale().x);
+  const float depth = math::Dot(centre - camera.transform().position(), forward);
+  if (depth - radius <= camera.nearClipPlane) return;
+  const Matrix4 projection = camera.projectionMatrix();
+  const float outer = ring ? 1 + r.glow : 1;
+  // Screen size from the distance alone: a round ball wherever it is on the screen.
+  const Vector3 at = viewProjection.MultiplyPoint(centre);
+  const Vector3 front = viewProjection.MultiplyPoint(centre - forward * radius);
+  glUniform3f(ball_.centre, at.x, at.y, ring ? at.z : front.z);
+  glUniform2f(ball_.extent, radius * outer * projection.at(0, 0) / depth, radius * outer * projection.at(1, 1) / depth);
+  glUniform1f(ball_.outer, outer);
+  glUniform1i(ball_.pass, ring ? 1 : 0);
+  glUniform4f(ball_.color, math::Clamp01(r.color.r), math::Clamp01(r.color.g), math::Clamp01(r.color.b),
+              math::Clamp01(r.color.a));
+  const engine::Transform& eye = camera.transform();
+  glUniform3f(ball_.towardsLight, math::Dot(kTowardsLight, eye.right()), math::Dot(kTowardsLight, eye.up()),
+              math::Dot(kTowardsLight, forward));
+  glUniform1i(ball_.cue, static_cast<int>(r.cue));
+  glUniform4f(ball_.cueColor, r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a);
+  glUniform4f(ball_.glowColor, r.glowColor.r, r.glowColor.g, r.glowColor.b, r.glowColor.a);
+  glBindVertexArray(ballVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 GLuint GlRenderer::PictureTexture(engine::draw::PictureId id) {

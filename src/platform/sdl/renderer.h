@@ -16,6 +16,7 @@
 #include "platform/draw2d.h"
 #include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/sdl/gl_program.h"
 #include "platform/sdl/ribbon.h"
 #include "platform/sdl/text_atlas.h"
 #include "platform/sdl/window.h"
@@ -61,7 +62,12 @@ class GlRenderer final : public engine::System {
   void Draw(engine::Engine& e);
   void ResizeTarget(int w, int h);
   void DrawCamera(const engine::Camera& camera);
-  void DrawMeshes(const engine::Matrix4& viewProjection, int cullingMask, bool transparent);
+  // The shapes whose alpha puts them in this pass: opaque first, then see-through ones and
+  // the glow rings of spheres.
+  void DrawMeshes(const engine::Camera& camera, const engine::Matrix4& viewProjection, bool transparent);
+  // A sphere of even scale, as a round disc; `ring` draws its glow instead of the ball.
+  void DrawBall(const engine::MeshRenderer& r, const engine::Camera& camera, const engine::Matrix4& viewProjection,
+                bool ring);
   void DrawUi(const engine::draw::DrawList& list);
   // Draws the triangles gathered in `batch_` with one texture and matrix.
   void FlushSprites(GLuint texture, const engine::Matrix4& matrix);
@@ -69,8 +75,23 @@ class GlRenderer final : public engine::System {
   static GLuint UploadTexture(int w, int h, const std::uint8_t* rgba, bool mipmaps);
 
   std::shared_ptr<Window> window_;
-  GLuint meshProgram_ = 0, spriteProgram_ = 0;
-  GLint uViewProjection_ = -1, uModel_ = -1, uNormalMatrix_ = -1, uColor_ = -1, uTowardsLight_ = -1;
+  // A mesh program's uniforms; those a variant lacks read as -1, which GL ignores.
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1, model = -1, normalMatrix = -1, color = -1, towardsLight = -1, size = -1, half = -1,
+          cue = -1, cueColor = -1, cueDir = -1, cueShift = -1, flat = -1, rimColor = -1;
+    bool Build(const ShaderSource& source, bool gles);
+  };
+  void DrawShape(const engine::MeshRenderer& r, const MeshProgram& p);
+  MeshProgram plainMesh_, cueMesh_;
+  GLuint spriteProgram_ = 0, ballProgram_ = 0;
+  struct BallUniforms {
+    GLint centre = -1, extent = -1, color = -1, towardsLight = -1, outer = -1, pass = -1, cue = -1, cueColor = -1,
+          glowColor = -1;
+  } ball_;
+  GLuint ballVao_ = 0, ballVbo_ = 0;
+  // Game time of the frame being drawn: moving cues follow it.
+  float time_ = 0;
   GLint uSpriteMatrix_ = -1, uSpriteTexture_ = -1;
   std::array<Mesh, 3> meshes_{};
   GLuint spriteVao_ = 0, spriteVbo_ = 0;

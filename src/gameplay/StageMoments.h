@@ -1,0 +1,50 @@
+// The moments that end a stage, made to be seen: a fusion flashes and bursts in the two
+// balls' colours; a fail flashes red where the balls ended and shakes the view. Look
+// only: none of it has a collider or touches what physics reads, and it all removes itself.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/render.h"
+
+// A glowing disc that swells from `fromScale` to `toScale` while it fades out over
+// `duration` seconds of game time, then removes its object.
+class MomentFlash : public engine::Behaviour {
+ public:
+  float duration = 0.4f;
+  float fromScale = 1;
+  float toScale = 4;
+  float startAlpha = 0.85f;
+
+  void Update() override;
+  void Describe(engine::Fields& f) override;
+
+ private:
+  float age_ = 0;
+};
+
+// Shakes its object (a camera) about where it stood, shrinking to rest over `duration`
+// seconds of game time, then puts it back and removes itself.
+class ViewShake : public engine::Behaviour {
+ public:
+  float duration = 0.35f;
+  float amplitude = 0.3f;  // world units at the start
+
+  void Start() override;
+  void Update() override;
+  void Describe(engine::Fields& f) override;
+
+ private:
+  engine::Vector3 home_;
+  float age_ = 0;
+};
+
+namespace stage_moments {
+
+// Where the balls fused, with the balls' colours.
+void Fusion(engine::Scene* scene, engine::Vector3 at, engine::Color a, engine::Color b);
+// Where a ball ended (empty when the balls flew out of the play area), and the view to shake.
+void Fail(engine::Scene* scene, const std::vector<engine::Vector3>& endings, engine::GameObject* view);
+
+}  // namespace stage_moments
