@@ -1,5 +1,6 @@
 #include "gameplay/StageLoadGuard.h"
 
+#include "common/stages.h"
 #include "shell/UIMain.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 bool StageSceneLoaded() {
   const engine::Engine& e = engine::Current();
   for (const auto& scene : e.scenes())
-    if (scene->name().starts_with("1-") && e.GetScene(scene->name()) == scene.get()) return true;
+    if (scene->name().starts_with(stages::kScenePrefix) && e.GetScene(scene->name()) == scene.get()) return true;
   return false;
 }
 

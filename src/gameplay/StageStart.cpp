@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/stages.h"
 #include "gameplay/StageStarter.h"
 #include "shell/UIMain.h"
 
@@ -13,8 +14,8 @@ bool StartStage(int stage) {
     engine::Log("play stage " + std::to_string(stage) + ": the main scene is not loaded");
     return false;
   }
-  if (stage < 1 || stage > kLastStage) {
-    engine::Log("play stage " + std::to_string(stage) + ": there are stages 1 to " + std::to_string(kLastStage) +
+  if (stage < 1 || stage > stages::kLastStage) {
+    engine::Log("play stage " + std::to_string(stage) + ": there are stages 1 to " + std::to_string(stages::kLastStage) +
                 " only; staying on the title");
     return false;
   }

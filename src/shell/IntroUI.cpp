@@ -1,5 +1,6 @@
 #include "shell/IntroUI.h"
 
+#include "common/stages.h"
 #include "shell/CustomButton.h"
 #include "shell/EndUI.h"
 #include "shell/Screens.h"
@@ -37,7 +38,7 @@ void IntroUI::Start() {
 void IntroUI::OnEnable() {
   UIMain* main = UIMain::Instance();
   if (!main) return;
-  if (main->mSelectStage) main->mSelectStage->SetPage(UIMain::StageGroup(main->nowStage));
+  if (main->mSelectStage) main->mSelectStage->SetPage(stages::Group(main->nowStage));
   if (Text_StageNum) Text_StageNum->SetText("Stage " + std::to_string(main->nowStage));
 }
 

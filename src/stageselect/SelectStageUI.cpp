@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "common/stages.h"
 #include "shell/CustomButton.h"
 #include "shell/UIMain.h"
 #include "sound/SoundManager.h"
@@ -126,7 +127,7 @@ void SelectStageUI::Refresh() {
       g_BestStage->transform().SetPosition(button->transform().position());
   }
 
-  page = main ? UIMain::StageGroup(main->nowStage) : 0;
+  page = main ? stages::Group(main->nowStage) : 0;
   if (mScrollRect) mScrollRect->SetNormalizedPosition({RestPosition(page), mScrollRect->normalizedPosition().y});
   ViewPaging();
   SetPage(page);

@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/stages.h"
 #include "report.h"
 #include "shot.h"
 #include "solver.h"
@@ -54,7 +55,7 @@ int Solve(int stage, const std::string& assetDir, long attempts, int workers, st
   std::string error;
   auto balls = FindBalls(stage, assetDir, error);
   if (!balls) {
-    std::cerr << "solve " << StageName(stage) << ": " << error << "\n";
+    std::cerr << "solve " << stages::SceneName(stage) << ": " << error << "\n";
     return 1;
   }
   SearchOptions o;
@@ -68,20 +69,20 @@ int Solve(int stage, const std::string& assetDir, long attempts, int workers, st
   o.onProgress = [attempts](const SearchProgress& p) { ShowProgress(p, attempts); };
   SearchResult result;
   if (!Search(o, result, error)) {
-    std::cerr << "solve " << StageName(stage) << ": " << error << "\n";
+    std::cerr << "solve " << stages::SceneName(stage) << ": " << error << "\n";
     return 1;
   }
   std::fprintf(stderr, "\n%ld launches simulated in %.1f s on %d workers: %.0f launches per second\n",
                result.totals.attempts, result.totals.seconds, workers, result.totals.PerSecond());
   if (!result.firstClear) {
-    std::cerr << "solve " << StageName(stage) << ": no clearing launch in " << result.totals.attempts
+    std::cerr << "solve " << stages::SceneName(stage) << ": no clearing launch in " << result.totals.attempts
               << " attempts\n";
     return 1;
   }
   std::vector<Launch> plan = RandomPlan(seed, *result.firstClear);
   // The written replay is played once more, as the test will play it.
   if (!PlanClears(stage, assetDir, *balls, plan)) {
-    std::cerr << "solve " << StageName(stage) << ": plan " << *result.firstClear << " did not clear again\n";
+    std::cerr << "solve " << stages::SceneName(stage) << ": plan " << *result.firstClear << " did not clear again\n";
     return 1;
   }
   std::string path = SolutionPath(assetDir, stage);
@@ -138,14 +139,14 @@ int main(int argc, char** argv) {
 
   std::optional<int> stage;
   if (*solve || *shot) {
-    stage = ParseStageName(stageName);
+    stage = stages::ParseSceneName(stageName);
     if (!stage) {
       std::cerr << "'" << stageName << "' is not a stage; stages are 1-1 to 1-100\n";
       return 2;
     }
   }
   for (const std::string& name : reportStages) {
-    std::optional<int> n = ParseStageName(name);
+    std::optional<int> n = stages::ParseSceneName(name);
     if (!n) {
       std::cerr << "'" << name << "' is not a stage; stages are 1-1 to 1-100\n";
       return 2;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "attempt.h"
+#include "common/stages.h"
 #include "gameplay/StageStart.h"
 #include "solver.h"
 #include "stage_names.h"
@@ -29,15 +30,6 @@ const char* const kKindNames[] = {"plain", "speed", "one-way", "bouncer", "stick
 // The seed of the difficulty estimate: the same for every stage and every run, so two
 // reports compare.
 constexpr std::uint64_t kSampleSeed = 7;
-
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
 
 std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
   std::set<int> kinds;
@@ -74,10 +66,10 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
   std::vector<StageRow> rows;
   std::vector<int> stages = options.stages;
   if (stages.empty())
-    for (int stage = 1; stage <= stage_start::kLastStage; ++stage) stages.push_back(stage);
+    for (int stage = 1; stage <= stages::kLastStage; ++stage) stages.push_back(stage);
   for (int stage : stages) {
     std::string text;
-    if (!ReadText(StagePath(options.assetDir, stage), text)) continue;
+    if (!engine::ReadFile(StagePath(options.assetDir, stage), text)) continue;
     StageRow row;
     row.stage = stage;
     nlohmann::json scene = nlohmann::json::parse(text, nullptr, false);
@@ -85,7 +77,7 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
 
     std::string replay, error;
     std::vector<app::ReplayEvent> events;
-    if (ReadText(SolutionPath(options.assetDir, stage), replay) && app::ParseReplay(replay, events, error) &&
+    if (engine::ReadFile(SolutionPath(options.assetDir, stage), replay) && app::ParseReplay(replay, events, error) &&
         !events.empty()) {
       for (const app::ReplayEvent& e : events)
         if (e.event.kind == engine::InputEvent::Kind::Touch && e.event.touch.phase == engine::TouchPhase::Began)
@@ -112,7 +104,7 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
         row.clears += result.totals.clears;
       }
     }
-    std::fprintf(stderr, "report: %s done (%ld of %ld random plans clear)\n", StageName(stage).c_str(), row.clears,
+    std::fprintf(stderr, "report: %s done (%ld of %ld random plans clear)\n", stages::SceneName(stage).c_str(), row.clears,
                  row.samples);
     rows.push_back(std::move(row));
   }
@@ -134,7 +126,7 @@ std::string FormatReport(const std::vector<StageRow>& rows) {
   for (const StageRow& r : rows) {
     std::string kinds;
     for (const std::string& k : r.kinds) kinds += (kinds.empty() ? "" : ", ") + k;
-    s << "| " << StageName(r.stage) << " | " << kinds << " | " << r.launches << " | " << r.frames << " | "
+    s << "| " << stages::SceneName(r.stage) << " | " << kinds << " | " << r.launches << " | " << r.frames << " | "
       << r.clears << "/" << r.samples << " | " << std::fixed << std::setprecision(2) << r.Difficulty() << " | "
       << (r.replayClears ? "clears" : "FAILS") << " |\n";
     groupSum += r.Difficulty();
@@ -147,7 +139,7 @@ std::string FormatReport(const std::vector<StageRow>& rows) {
 
 bool PlotDifficulty(const std::vector<StageRow>& rows, const std::string& png) {
   constexpr int kBar = 8, kGap = 2, kMargin = 20, kHeight = 300;
-  constexpr int kStages = stage_start::kLastStage;
+  constexpr int kStages = stages::kLastStage;
   const int width = kMargin * 2 + kStages * (kBar + kGap);
   const int height = kHeight + kMargin * 2;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
