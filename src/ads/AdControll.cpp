@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "ads/ad_context.h"
 #include "ads/vexa/ClientReports.h"
 #include "ads/vexa/VexaClient.h"
 #include "services/TapjoyIns.h"
-#include "shell/UIMain.h"
 #include "sound/SoundManager.h"
 
 engine::Ref<AdControll> AdControll::_instance;
@@ -310,7 +310,7 @@ void AdControll::SaveBannerRandom() {
 }
 
 void AdControll::BannerLoad() {
-  if (UIMain* main = UIMain::Instance(); main && main->mSTATE() == UIMain::_PLAY) return;
+  if (const ad_context::Controller* game = ad_context::ControllerSeam::Find(); game && game->Playing()) return;
   engine::Log("BannerLoad");
   if (b_BannerShow) return;
   if (auto view = bannerView(); view && !view->destroyed()) view->Hide();

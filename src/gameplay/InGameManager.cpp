@@ -6,16 +6,6 @@
 #include "gameplay/StageCheck.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
-#include "shell/PlayUI.h"
-
-namespace {
-
-PlayUI* PlayScreen() {
-  UIMain* ui = UIMain::Instance();
-  return ui ? ui->mPlay.get() : nullptr;
-}
-
-}  // namespace
 
 engine::Ref<InGameManager> InGameManager::_instance;
 
@@ -48,9 +38,9 @@ bool InGameManager::RefuseBadStage() {
   // Nothing of the stage may act on the frames it has left.
   for (engine::GameObject* root : stage->roots()) root->SetActive(false);
   engine::Engine& e = engine::Current();
-  if (UIMain* ui = UIMain::Instance()) {
+  if (play_context::Controller* controller = play_context::Find()) {
     e.UnloadScene(stage->name());
-    ui->mSTATE(UIMain::_INTRO);
+    controller->BackToTitle();
   } else {
     e.LoadScene("main");  // the stage was opened on its own: the title replaces it
   }
@@ -71,7 +61,7 @@ void InGameManager::Start() {
   std::vector<engine::Camera*> cameras = engine::FindObjectsOfType<engine::Camera>();
   for (engine::Camera* camera : cameras)
     if (auto* listener = camera->gameObject().GetComponent<engine::AudioListener>()) listener->SetEnabled(false);
-  if (!UIMain::Instance()) StartCoroutine(TempLoad());
+  if (!play_context::Find()) StartCoroutine(TempLoad());
   for (engine::Camera* camera : cameras)
     if (camera->gameObject().name().find("UI") == std::string::npos) camera->SetAspect(kStageAspect);
 }
@@ -80,8 +70,8 @@ engine::Routine InGameManager::TempLoad() {
   engine::Current().LoadScene("main", engine::LoadSceneMode::Additive);
   while (true) {
     co_await engine::NextFrame{};
-    if (UIMain* ui = UIMain::Instance()) {
-      ui->TempLoad();
+    if (play_context::Controller* controller = play_context::Find()) {
+      controller->MainSceneUnderStage();
       co_return;
     }
   }
@@ -99,7 +89,7 @@ void InGameManager::Update() {
   // The balls fly on under physics alone; with their behaviours gone they count as gone,
   // so the loss is reported once.
   for (auto& ball : mPlayerFire) engine::Destroy(*ball);
-  if (PlayUI* play = PlayScreen()) play->Fail();
+  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed();
 }
 
 void InGameManager::DieEff() {
@@ -113,19 +103,19 @@ void InGameManager::DieEff() {
     engine::Destroy(ball->gameObject());
   }
   play_context::PlayEffect(SoundManager::_die);
-  if (PlayUI* play = PlayScreen()) play->Fail();
+  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed();
 }
 
 void InGameManager::SucEff(engine::Vector3 pos) {
-  PlayUI* play = PlayScreen();
-  if ((play && play->g_Text_Fail && play->g_Text_Fail->activeSelf()) || b_sucEff) return;
+  play_context::Controller* controller = play_context::Find();
+  if ((controller && controller->FailShown()) || b_sucEff) return;
   b_sucEff = true;
   if (g_eff_fusion_result) {
     g_eff_fusion_result->transform().SetPosition(pos);
     g_eff_fusion_result->SetActive(true);
   }
   play_context::PlayEffect(SoundManager::_fusion);
-  if (play) play->Clear();
+  if (controller) controller->StageCleared();
 }
 
 void InGameManager::ShowEffect(const engine::Ref<engine::GameObject>& effect, engine::Vector3 pos) {

@@ -1,7 +1,7 @@
 #include "gameplay/StageLoadGuard.h"
 
 #include "common/stages.h"
-#include "shell/UIMain.h"
+#include "gameplay/PlayContext.h"
 
 namespace {
 
@@ -15,12 +15,12 @@ bool StageSceneLoaded() {
 }  // namespace
 
 void StageLoadGuard::Update() {
-  UIMain* ui = UIMain::Instance();
-  if (!ui || ui->mSTATE() != UIMain::_PLAY || StageSceneLoaded()) {
+  play_context::Controller* controller = play_context::Find();
+  if (!controller || !controller->Playing() || StageSceneLoaded()) {
     framesWithoutStage_ = 0;
     return;
   }
   if (++framesWithoutStage_ < 2) return;
   framesWithoutStage_ = 0;
-  ui->mSTATE(UIMain::_INTRO);
+  controller->BackToTitle();
 }

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "common/stages.h"
+#include "gameplay/PlayContext.h"
 #include "gameplay/StageStarter.h"
-#include "shell/UIMain.h"
 
 namespace stage_start {
 
 bool StartStage(int stage) {
-  UIMain* ui = UIMain::Instance();
-  if (!ui) {
+  play_context::Controller* controller = play_context::Find();
+  if (!controller) {
     engine::Log("play stage " + std::to_string(stage) + ": the main scene is not loaded");
     return false;
   }
@@ -19,8 +19,7 @@ bool StartStage(int stage) {
                 " only; staying on the title");
     return false;
   }
-  ui->nowStage = stage;
-  ui->mSTATE(UIMain::_PLAY);
+  controller->PlayStage(stage);
   return true;
 }
 

@@ -1,12 +1,12 @@
 #include "shell/IntroUI.h"
 
 #include "common/stages.h"
-#include "shell/CustomButton.h"
 #include "shell/EndUI.h"
 #include "shell/Screens.h"
 #include "shell/UIMain.h"
 #include "sound/SoundManager.h"
 #include "stageselect/SelectStageUI.h"
+#include "widgets/CustomButton.h"
 
 using screens::PlayClick;
 
