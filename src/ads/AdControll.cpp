@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ads/ad_context.h"
-#include "ads/vexa/ClientReports.h"
+#include "ads/vexa/client_reports.h"
 #include "ads/vexa/VexaClient.h"
 #include "services/TapjoyIns.h"
 #include "sound/SoundManager.h"

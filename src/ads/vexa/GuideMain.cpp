@@ -1,6 +1,6 @@
 #include "ads/vexa/GuideMain.h"
 
-#include "ads/vexa/ClientReports.h"
+#include "ads/vexa/client_reports.h"
 #include "ads/vexa/VexaClient.h"
 
 namespace {
