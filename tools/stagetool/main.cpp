@@ -3,7 +3,7 @@
 //   stagetool check FILES...        one line per problem; exit status 1 if any
 //   stagetool solve 1-N             search launches until one clears; writes the replay
 //   stagetool shot 1-N out.png      the stage as the player sees it
-//   stagetool report [1-N...] [--plot FILE]  a table of the stages, by difficulty group
+//   stagetool report [1-N...] [--csv FILE]   a table of the stages, by difficulty group
 #include <unistd.h>
 
 #include <cstdio>
@@ -124,12 +124,12 @@ int main(int argc, char** argv) {
   shot->add_option("stage", stageName, "the stage, 1-N")->required();
   shot->add_option("out", outPng, "the PNG to write")->required();
 
-  std::string plot;
+  std::string csv;
   ReportOptions reportOptions;
   std::vector<std::string> reportStages;
   CLI::App* report = cli.add_subcommand("report", "a table of the stages (every stage when none is named)");
   report->add_option("stages", reportStages, "stages, 1-N");
-  report->add_option("--plot", plot, "also draw the difficulty of every stage into this PNG");
+  report->add_option("--csv", csv, "also write the difficulty of every stage into this CSV file");
   report->add_option("--samples", reportOptions.samples, "random plans per stage and round")
       ->check(CLI::PositiveNumber);
   report->add_option("--min-clears", reportOptions.minClears, "draw more rounds until this many plans clear");
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   reportOptions.workers = workers;
   std::vector<StageRow> rows = BuildReport(reportOptions);
   std::cout << FormatReport(rows);
-  if (!plot.empty() && !PlotDifficulty(rows, plot)) return 1;
+  if (!csv.empty() && !WriteDifficultyCsv(rows, csv)) return 1;
   for (const StageRow& r : rows)
     if (!r.replayClears) return 1;
   return 0;

@@ -1,7 +1,5 @@
 #include "report.h"
 
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -137,33 +135,15 @@ std::string FormatReport(const std::vector<StageRow>& rows) {
   return s.str();
 }
 
-bool PlotDifficulty(const std::vector<StageRow>& rows, const std::string& png) {
-  constexpr int kBar = 8, kGap = 2, kMargin = 20, kHeight = 300;
-  constexpr int kStages = stages::kLastStage;
-  const int width = kMargin * 2 + kStages * (kBar + kGap);
-  const int height = kHeight + kMargin * 2;
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
-  auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;  // y up
-    rgba[i] = r;
-    rgba[i + 1] = g;
-    rgba[i + 2] = b;
-  };
-  // Bars reach the top at one plan in 100,000.
-  constexpr double kTopDifficulty = 5;
-  // Group boundaries every ten stages, light grey; the base line dark.
-  for (int g = 0; g <= kStages; g += 10)
-    for (int y = kMargin; y < kMargin + kHeight; ++y) put(kMargin + g * (kBar + kGap) - 1, y, 200, 200, 200);
-  for (int x = kMargin; x < width - kMargin; ++x) put(x, kMargin - 1, 40, 40, 40);
-  for (const StageRow& r : rows) {
-    int bar = static_cast<int>(std::min(1.0, r.Difficulty() / kTopDifficulty) * kHeight);
-    int x0 = kMargin + (r.stage - 1) * (kBar + kGap);
-    for (int x = x0; x < x0 + kBar; ++x)
-      for (int y = kMargin; y < kMargin + bar; ++y)
-        r.replayClears ? put(x, y, 60, 110, 200) : put(x, y, 210, 50, 50);
-  }
-  if (!stbi_write_png(png.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    std::fprintf(stderr, "report: cannot write %s\n", png.c_str());
+bool WriteDifficultyCsv(const std::vector<StageRow>& rows, const std::string& csv) {
+  std::ofstream out(csv);
+  out << "stage,group,difficulty,clears,samples,replay_clears\n";
+  for (const StageRow& r : rows)
+    out << r.stage << ',' << stages::Group(r.stage) + 1 << ',' << std::fixed << std::setprecision(3) << r.Difficulty()
+        << ',' << r.clears << ',' << r.samples << ',' << (r.replayClears ? 1 : 0) << '\n';
+  out.flush();
+  if (!out) {
+    std::fprintf(stderr, "report: cannot write %s\n", csv.c_str());
     return false;
   }
   return true;
