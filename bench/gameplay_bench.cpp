@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/stages.h"
 #include "gameplay/AimPath.h"
 #include "gameplay/GameplayComponents.h"
 #include "gameplay/Landmark.h"
@@ -367,13 +368,13 @@ void BM_AimedStageFrame(benchmark::State& state) {
   test::HeadlessGame game;
   engine::Engine& e = game.engine();
   game.LoadScene("main");
-  e.AddSceneSource(UIMain::StageSceneName(1), AimedStage());
+  e.AddSceneSource(stages::SceneName(1), AimedStage());
   if (!UIMain::Instance() || !stage_start::StartStage(1)) {
     state.SkipWithError("the stage did not start");
     return;
   }
   game.Step();
-  engine::Scene* stage = e.GetScene(UIMain::StageSceneName(1));
+  engine::Scene* stage = e.GetScene(stages::SceneName(1));
   if (!stage) {
     state.SkipWithError("the stage did not load");
     return;

@@ -1,10 +1,13 @@
-# twinorbs_library(NAME SOURCES... [LIBS ...]): a static library of our own code, with the
-# project's warnings and src/ on the include path.
+# twinorbs_library(NAME SOURCES... [LIBS ...] [EXPORTS ...]): a static library of our own
+# code, with the project's warnings. LIBS are what its sources use; EXPORTS are the
+# libraries whose types its own headers show, which its users then get as well. Headers are
+# included by their path under src/ ("gameplay/Landmark.h"); which folder may include
+# which is checked by scripts/check-layers, not by include paths.
 function(twinorbs_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;EXPORTS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE twinorbs_warnings)
+  target_link_libraries(${name} PUBLIC ${ARG_EXPORTS} PRIVATE ${ARG_LIBS} twinorbs_warnings)
 endfunction()
 
 # twinorbs_test(NAME SOURCES... [LIBS ...]): a gtest program whose tests ctest lists one by

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "ads/ad_context.h"
+#include "ads/vexa/client_reports.h"
 #include "ads/vexa/VexaClient.h"
 #include "services/TapjoyIns.h"
-#include "shell/UIMain.h"
 #include "sound/SoundManager.h"
 
 engine::Ref<AdControll> AdControll::_instance;
@@ -51,7 +52,7 @@ void AdControll::Init() {
   started = true;
   gate.Open(*this);
   client = VexaClient::BuildClient();
-  RegisterVexaCallbacks();
+  RouteClientReports(*client, gate);
   client->SetBannerGravity(BannerMode::BOTTOM);
   client->Init(adTolvicBannerId, adTolvicInterstitialId, adTolvicRewardBasedVideoId);
   engine::admob::MobileAds::Initialize([] {});
@@ -88,29 +89,6 @@ void AdControll::Init() {
   InterstitialShowFun = {&AdControll::InterstitialShowVexa, &AdControll::InterstitialShowAdMob};
 
   b_BannerRandom = engine::Prefs().GetInt("bannerRandom", 0) == 1;
-}
-
-void AdControll::RegisterVexaCallbacks() {
-  auto through = gate.pass();
-  client->callbackInit = [through](bool isInit, const std::string& message) {
-    through([&](AdControll& c) { c.OnInit(isInit, message); });
-  };
-  client->callbackError = [through](int product, const std::string& action, const std::string& message) {
-    through([&](AdControll& c) { c.OnError(product, action, message); });
-  };
-  client->callbackReady = [through](int product, bool success, const std::string& message) {
-    through([&](AdControll& c) { c.OnReady(product, success, message); });
-  };
-  client->callbackCreate = [through](int product, bool success, const std::string& message) {
-    through([&](AdControll& c) { c.OnCreate(product, success, message); });
-  };
-  client->callbackReward = [through](int product, const std::string& reward, int count) {
-    through([&](AdControll& c) { c.OnReward(product, reward, count); });
-  };
-  client->callbackClick = [through](int product) { through([&](AdControll& c) { c.OnClick(product); }); };
-  client->callbackClose = [through](int product, const std::string& medID) {
-    through([&](AdControll& c) { c.OnClose(product, medID); });
-  };
 }
 
 void AdControll::Subscribe(engine::admob::Ad& ad) {
@@ -332,7 +310,7 @@ void AdControll::SaveBannerRandom() {
 }
 
 void AdControll::BannerLoad() {
-  if (UIMain* main = UIMain::Instance(); main && main->mSTATE() == UIMain::_PLAY) return;
+  if (const ad_context::Controller* game = ad_context::ControllerSeam::Find(); game && game->Playing()) return;
   engine::Log("BannerLoad");
   if (b_BannerShow) return;
   if (auto view = bannerView(); view && !view->destroyed()) view->Hide();

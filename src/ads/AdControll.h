@@ -52,6 +52,9 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   void RewardBasedVideoShow(std::function<void()> resultAction);
   bool IsRewardBasedVide();
 
+  // The interstitial rotation runs the Vexa and AdMob shows. The Tapjoy and VideoNet shows
+  // belong to the controller's interface but no rotation calls them yet: keep them, a
+  // rotation may list them again.
   bool InterstitialShowVexa();
   bool InterstitialShowAdMob();
   bool InterstitialShowTapJoy();
@@ -114,6 +117,9 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   void InterstitialLoad();
   void RewardBasedVideoLoad();
   void AdmobRetry(std::shared_ptr<engine::admob::Ad> sender);
+  // Part of the controller's interface, called by nothing yet: a delayed AdMob retry
+  // (AdmobRetry's queue does the retrying today) and the sound switches around a show
+  // (the SDK handlers set the flags themselves). Keep them; an SDK hook may call them.
   void TryDelay(std::shared_ptr<engine::admob::Ad> sender);
   engine::Routine ReTryDelay(std::shared_ptr<engine::admob::Ad> sender);
   void OnAdStart();
@@ -134,7 +140,6 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   void ReportShortage();
   Sender Which(const engine::admob::Ad& sender) const;
   void Subscribe(engine::admob::Ad& ad);
-  void RegisterVexaCallbacks();
   // Work that an SDK thread asked for, done at the start of the next frame.
   void CarryToMainThread(void (AdControll::*work)());
   void RunCarriedWork();

@@ -10,12 +10,13 @@
 #include "app/game_files.h"
 #include "app/replay.h"
 #include "app/startup_profile.h"
+#include "app/vexa_desktop.h"
 #include "app/web_view_loader.h"
 #include "app/window_memory.h"
+#include "common/stages.h"
 #include "platform/draw2d.h"
 #include "gameplay/StageStart.h"
 #include "platform/javabridge.h"
-#include "ads/vexa/VexaDesktop.h"
 #include "platform/sim/ad_overlay.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "platform/sqlite/sqlite_store.h"
@@ -36,19 +37,10 @@ class FileLogSink final : public engine::LogSink {
   std::ofstream out_;
 };
 
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
-
 // The game opens on the start page, unless a run asks for something else or has no
 // screen to show it on.
 std::string FirstScene(engine::Engine& e, const GameOptions& options, const GameFiles& files) {
-  if (options.stage) return "1-" + std::to_string(*options.stage);
+  if (options.stage) return stages::SceneName(*options.stage);
   if (options.scene != "main") return options.scene;
   const char* skip = options.headless     ? "--headless"
                      : options.noWebview  ? "--no-webview"
@@ -123,7 +115,7 @@ int RunGame(const GameOptions& options) {
   if (!options.replay.empty()) {
     std::string text, error;
     std::vector<ReplayEvent> events;
-    if (!ReadText(options.replay, text)) {
+    if (!engine::ReadFile(options.replay, text)) {
       engine::Log("replay " + options.replay + ": cannot be read");
       return 2;
     }
@@ -161,7 +153,7 @@ int RunGame(const GameOptions& options) {
     // Scenes load at the start of a frame, so the frame that has the title drew it.
     if (profile.enabled() && e.GetScene("main")) profile.TitleDrawn();
     // A stage opened alone brings up the menus itself; one that did not load cannot.
-    if (frame == 1 && options.stage && !e.GetScene("1-" + std::to_string(*options.stage)) && !e.GetScene("main")) {
+    if (frame == 1 && options.stage && !e.GetScene(stages::SceneName(*options.stage)) && !e.GetScene("main")) {
       engine::Log("--stage " + std::to_string(*options.stage) + ": the stage did not load; opening the title");
       e.LoadScene("main");
     }

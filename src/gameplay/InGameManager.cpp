@@ -7,7 +7,6 @@
 #include "gameplay/StageMoments.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
-#include "shell/PlayUI.h"
 
 namespace {
 
@@ -15,11 +14,6 @@ namespace {
 engine::GameObject* StageView() {
   engine::Camera* view = engine::Camera::FindByObjectName("Main Camera");
   return view ? &view->gameObject() : nullptr;
-}
-
-PlayUI* PlayScreen() {
-  UIMain* ui = UIMain::Instance();
-  return ui ? ui->mPlay.get() : nullptr;
 }
 
 }  // namespace
@@ -55,9 +49,9 @@ bool InGameManager::RefuseBadStage() {
   // Nothing of the stage may act on the frames it has left.
   for (engine::GameObject* root : stage->roots()) root->SetActive(false);
   engine::Engine& e = engine::Current();
-  if (UIMain* ui = UIMain::Instance()) {
+  if (play_context::Controller* controller = play_context::Find()) {
     e.UnloadScene(stage->name());
-    ui->mSTATE(UIMain::_INTRO);
+    controller->BackToTitle();
   } else {
     e.LoadScene("main");  // the stage was opened on its own: the title replaces it
   }
@@ -78,7 +72,7 @@ void InGameManager::Start() {
   std::vector<engine::Camera*> cameras = engine::FindObjectsOfType<engine::Camera>();
   for (engine::Camera* camera : cameras)
     if (auto* listener = camera->gameObject().GetComponent<engine::AudioListener>()) listener->SetEnabled(false);
-  if (!UIMain::Instance()) StartCoroutine(TempLoad());
+  if (!play_context::Find()) StartCoroutine(TempLoad());
   for (engine::Camera* camera : cameras)
     if (camera->gameObject().name().find("UI") == std::string::npos) camera->SetAspect(kStageAspect);
 }
@@ -87,8 +81,8 @@ engine::Routine InGameManager::TempLoad() {
   engine::Current().LoadScene("main", engine::LoadSceneMode::Additive);
   while (true) {
     co_await engine::NextFrame{};
-    if (UIMain* ui = UIMain::Instance()) {
-      ui->TempLoad();
+    if (play_context::Controller* controller = play_context::Find()) {
+      controller->MainSceneUnderStage();
       co_return;
     }
   }
@@ -107,7 +101,7 @@ void InGameManager::Update() {
   // so the loss is reported once.
   for (auto& ball : mPlayerFire) engine::Destroy(*ball);
   stage_moments::Fail(gameObject().scene(), {}, StageView());
-  if (PlayUI* play = PlayScreen()) play->Fail();
+  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed();
 }
 
 void InGameManager::DieEff() {
@@ -124,12 +118,12 @@ void InGameManager::DieEff() {
   }
   play_context::PlayEffect(SoundManager::_die);
   stage_moments::Fail(gameObject().scene(), endings, StageView());
-  if (PlayUI* play = PlayScreen()) play->Fail();
+  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed();
 }
 
 void InGameManager::SucEff(engine::Vector3 pos) {
-  PlayUI* play = PlayScreen();
-  if ((play && play->g_Text_Fail && play->g_Text_Fail->activeSelf()) || b_sucEff) return;
+  play_context::Controller* controller = play_context::Find();
+  if ((controller && controller->FailShown()) || b_sucEff) return;
   b_sucEff = true;
   if (g_eff_fusion_result) {
     g_eff_fusion_result->transform().SetPosition(pos);
@@ -141,7 +135,7 @@ void InGameManager::SucEff(engine::Vector3 pos) {
     if (mPlayerFire[k])
       if (auto* look = mPlayerFire[k]->gameObject().GetComponent<engine::MeshRenderer>()) colours[k] = look->color;
   stage_moments::Fusion(gameObject().scene(), pos, colours[0], colours[1]);
-  if (play) play->Clear();
+  if (controller) controller->StageCleared();
 }
 
 void InGameManager::ShowEffect(const engine::Ref<engine::GameObject>& effect, engine::Vector3 pos) {

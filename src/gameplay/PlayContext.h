@@ -1,23 +1,51 @@
-// What play reads from the game around the stage: the reward items of a watched video and
-// the sound manager. A stage opened on its own runs for a few frames before the main scene
-// is up; until then no item is active and nothing is heard.
+// What play reads from and tells the game around the stage: the reward items of a watched
+// video, the video offer, the stage outcome and the sound manager. A stage opened on its
+// own runs for a few frames before the main scene is up; until then no item is active,
+// nothing is heard and an outcome goes nowhere.
 #pragma once
 
-#include "shell/UIMain.h"
+#include "common/seam.h"
 #include "sound/SoundManager.h"
 
 namespace play_context {
 
-// Balls break pieces instead of reacting to them.
+// The controller as play sees it; shell/ implements it.
+class Controller {
+ public:
+  // Balls break pieces instead of reacting to them.
+  virtual bool PassItemOn() const = 0;
+  // The pull between the balls and the second, longer aim line.
+  virtual bool VideoItemOn() const = 0;
+  // The video offer dialog is up: it holds the balls.
+  virtual bool VideoOfferShown() const = 0;
+  // The controller is in its play state.
+  virtual bool Playing() const = 0;
+  // Sets the current stage, then the play state, as a stage button does.
+  virtual void PlayStage(int stage) = 0;
+  virtual void BackToTitle() = 0;
+  // A stage opened on its own: the main scene has come up under it.
+  virtual void MainSceneUnderStage() = 0;
+  // The play screen's outcome.
+  virtual void StageFailed() = 0;
+  virtual void StageCleared() = 0;
+  virtual bool FailShown() const = 0;
+
+ protected:
+  ~Controller() = default;
+};
+
+using ControllerSeam = Seam<Controller>;
+// Null while no controller is up.
+inline Controller* Find() { return ControllerSeam::Find(); }
+
 inline bool PassItemOn() {
-  UIMain* ui = UIMain::Instance();
-  return ui && ui->b_PassItem;
+  Controller* c = Find();
+  return c && c->PassItemOn();
 }
 
-// The pull between the balls and the second, longer aim line.
 inline bool VideoItemOn() {
-  UIMain* ui = UIMain::Instance();
-  return ui && ui->b_videoItem;
+  Controller* c = Find();
+  return c && c->VideoItemOn();
 }
 
 // Every sound of play is a one-shot effect.

@@ -9,7 +9,6 @@
 #include "gameplay/StageLayers.h"
 #include "platform/camera.h"
 #include "platform/input.h"
-#include "shell/VideoUI.h"
 
 namespace {
 
@@ -42,8 +41,8 @@ bool AlreadyBroken(const engine::GameObject& go) {
 
 // The video offer dialog, while it is up, holds the balls: no aiming, no flight record.
 bool VideoOfferShown() {
-  UIMain* ui = UIMain::Instance();
-  return ui && ui->mVideoUI && ui->mVideoUI->gameObject().activeSelf();
+  play_context::Controller* controller = play_context::Find();
+  return controller && controller->VideoOfferShown();
 }
 
 }  // namespace
@@ -91,9 +90,9 @@ void PlayerFire::Start() {
   for (PlayerFire* ball : engine::FindObjectsOfType<PlayerFire>())
     if (ball != this) otherPlayerFire = ball;
 
-  if (UIMain* ui = UIMain::Instance()) {
+  if (play_context::Controller* controller = play_context::Find()) {
     if (InGameManager* manager = Manager()) manager->destoryNum = 0;
-    if (g_itemEff) g_itemEff->SetActive(ui->b_videoItem || ui->b_PassItem);
+    if (g_itemEff) g_itemEff->SetActive(controller->VideoItemOn() || controller->PassItemOn());
   } else if (g_itemEff) {
     g_itemEff->SetActive(false);
   }

@@ -2,24 +2,24 @@
 
 #include <string>
 
+#include "common/stages.h"
+#include "gameplay/PlayContext.h"
 #include "gameplay/StageStarter.h"
-#include "shell/UIMain.h"
 
 namespace stage_start {
 
 bool StartStage(int stage) {
-  UIMain* ui = UIMain::Instance();
-  if (!ui) {
+  play_context::Controller* controller = play_context::Find();
+  if (!controller) {
     engine::Log("play stage " + std::to_string(stage) + ": the main scene is not loaded");
     return false;
   }
-  if (stage < 1 || stage > kLastStage) {
-    engine::Log("play stage " + std::to_string(stage) + ": there are stages 1 to " + std::to_string(kLastStage) +
+  if (stage < 1 || stage > stages::kLastStage) {
+    engine::Log("play stage " + std::to_string(stage) + ": there are stages 1 to " + std::to_string(stages::kLastStage) +
                 " only; staying on the title");
     return false;
   }
-  ui->nowStage = stage;
-  ui->mSTATE(UIMain::_PLAY);
+  controller->PlayStage(stage);
   return true;
 }
 

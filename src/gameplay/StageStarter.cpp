@@ -1,10 +1,10 @@
 #include "gameplay/StageStarter.h"
 
+#include "gameplay/PlayContext.h"
 #include "gameplay/StageStart.h"
-#include "shell/UIMain.h"
 
 void StageStarter::Update() {
-  if (!UIMain::Instance()) return;
+  if (!play_context::Find()) return;
   stage_start::StartStage(stage);
   engine::Destroy(gameObject());
 }

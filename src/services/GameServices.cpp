@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/stages.h"
 #include "platform/gameservices.h"
 #include "platform/ui.h"
 #include "services/GPGSIds.h"
@@ -28,7 +29,7 @@ void ReportClearedStages(int clearStage) {
   engine::Log(std::to_string(clearStage));
   // The controller keeps clearStage within 1..100; the bound keeps a stray value from
   // reading past the table all the same.
-  for (int k = 10; k <= clearStage && k <= 100; k += 10) {
+  for (int k = 10; k <= clearStage && k <= stages::kLastStage; k += 10) {
     const int index = (k - 10) / 10;
     const std::string_view id = ids[static_cast<std::size_t>(index)];
     engine::Log("achievement_perfect_play_" + std::to_string(index) + " " + std::string(id));

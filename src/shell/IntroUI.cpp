@@ -1,11 +1,12 @@
 #include "shell/IntroUI.h"
 
-#include "shell/CustomButton.h"
+#include "common/stages.h"
 #include "shell/EndUI.h"
 #include "shell/Screens.h"
 #include "shell/UIMain.h"
 #include "sound/SoundManager.h"
 #include "stageselect/SelectStageUI.h"
+#include "widgets/CustomButton.h"
 
 using screens::PlayClick;
 
@@ -37,7 +38,7 @@ void IntroUI::Start() {
 void IntroUI::OnEnable() {
   UIMain* main = UIMain::Instance();
   if (!main) return;
-  if (main->mSelectStage) main->mSelectStage->SetPage(UIMain::StageGroup(main->nowStage));
+  if (main->mSelectStage) main->mSelectStage->SetPage(stages::Group(main->nowStage));
   if (Text_StageNum) Text_StageNum->SetText("Stage " + std::to_string(main->nowStage));
 }
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "ads/AdControll.h"
+#include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "services/TapjoyIns.h"
 #include "shell/PlayBG.h"
@@ -81,7 +82,7 @@ void PlayUI::GoMenu() {
   UIMain* main = UIMain::Instance();
   main->b_videoItem = false;
   main->b_PassItem = false;
-  engine::Current().UnloadScene(UIMain::StageSceneName(main->nowStage));
+  engine::Current().UnloadScene(stages::SceneName(main->nowStage));
   main->mSTATE(UIMain::_INTRO);
   ++goMenuNum;
   if (goMenuNum % 2 == 1) AdControll::I()->InterstitialShow();
@@ -90,7 +91,7 @@ void PlayUI::GoMenu() {
 
 void PlayUI::Restart() {
   UIMain* main = UIMain::Instance();
-  engine::Current().UnloadScene(UIMain::StageSceneName(main->nowStage));
+  engine::Current().UnloadScene(stages::SceneName(main->nowStage));
   main->GoPlay();
   ShowPlaying();
   ++reTryNum;
@@ -137,18 +138,18 @@ void PlayUI::NextStage() {
   failNum = 0;
   main->b_videoItem = false;
   main->b_PassItem = false;
-  if (main->nowStage >= main->endStage && main->clearStage() != 100) {
+  if (main->nowStage >= main->endStage && main->clearStage() != stages::kLastStage) {
     Show(g_Text_AllClear, true);
     Show(Text_Retry, false);
     Show(g_Text_Clear, false);
     Show(g_Text_Destroy, false);
-  } else if (main->nowStage != 100) {
-    engine::Current().UnloadScene(UIMain::StageSceneName(main->nowStage));
+  } else if (main->nowStage != stages::kLastStage) {
+    engine::Current().UnloadScene(stages::SceneName(main->nowStage));
     ++main->nowStage;
     if (main->clearStage() < main->nowStage) main->clearStage(main->nowStage);
     main->GoPlay();
     ShowPlaying();
-    if (main->mPlayBG) main->mPlayBG->BGSet(UIMain::StageGroup(main->nowStage));
+    if (main->mPlayBG) main->mPlayBG->BGSet(stages::Group(main->nowStage));
     return;
   }
   Invoke(&PlayUI::GoMenu, 2.0f);

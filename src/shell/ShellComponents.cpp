@@ -1,6 +1,5 @@
 #include "shell/ShellComponents.h"
 
-#include "shell/CustomButton.h"
 #include "shell/DelayAni.h"
 #include "shell/EndUI.h"
 #include "shell/IntroUI.h"
@@ -9,9 +8,12 @@
 #include "shell/PlayUI.h"
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
+#include "shell/controller_seams.h"
 #include "stageselect/SelectStageUI.h"
+#include "widgets/CustomButton.h"
 
 void RegisterShellComponents() {
+  InstallControllerSeams();
   engine::RegisterComponent<UIMain>("UIMain");
   engine::RegisterComponent<IntroUI>("IntroUI");
   engine::RegisterComponent<SelectStageUI>("SelectStageUI");

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "ads/AdControll.h"
+#include "common/stages.h"
 #include "platform/ui.h"
 #include "services/GameServices.h"
 #include "services/TapjoyIns.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kFirstStage = 1;
-constexpr int kLastStage = 100;
 
 // The switches are stored as "True"/"False"; anything else is a damaged value.
 bool ParseSwitch(const std::string& key, const std::string& text) {
@@ -103,7 +103,7 @@ void UIMain::Awake() {
   TapjoyIns::Instance()->TrackNewUserFunnelEvent("게임 앱 최초 실행");
 
   int stored = engine::Prefs().GetInt("clearStage", kFirstStage);
-  int stage = std::clamp(stored, kFirstStage, kLastStage);
+  int stage = std::clamp(stored, kFirstStage, stages::kLastStage);
   if (stage != stored)
     engine::Log("UIMain: stored clearStage " + std::to_string(stored) + " is outside 1..100; using " +
                 std::to_string(stage));
@@ -164,7 +164,7 @@ void UIMain::mSTATE(STATE v) {
       GoPlay();
       g_preMenuUI = ObjectOf(mPlay.get());
       SetActive(g_ParticleEffect.get(), false);
-      if (mPlayBG) mPlayBG->BGSet(StageGroup(nowStage));
+      if (mPlayBG) mPlayBG->BGSet(stages::Group(nowStage));
       if (nowStage == 1) TapjoyIns::Instance()->TrackNewUserFunnelEvent("스테이지1 최초 플레이");
       break;
     case _OPTION:
@@ -178,7 +178,7 @@ void UIMain::mSTATE(STATE v) {
   mmSTATE = v;
 }
 
-void UIMain::GoPlay() { engine::Current().LoadScene(StageSceneName(nowStage), engine::LoadSceneMode::Additive); }
+void UIMain::GoPlay() { engine::Current().LoadScene(stages::SceneName(nowStage), engine::LoadSceneMode::Additive); }
 
 void UIMain::TempLoad() {
   mmSTATE = _PLAY;

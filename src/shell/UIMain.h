@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "common/stages.h"
 #include "platform/engine.h"
 
 namespace ui {
@@ -42,7 +43,7 @@ class UIMain : public engine::Behaviour {
   bool b_Sound_EFF = true;
   int mclearStage = 1;
   int nowStage = 1;
-  int endStage = 100;
+  int endStage = stages::kLastStage;
   bool b_videoItem = false;
   bool b_PassItem = false;
   bool b_AdControll = false;
@@ -72,10 +73,6 @@ class UIMain : public engine::Behaviour {
   // Reports the achievements reached by clearStage.
   void CheckAchievement();
 
-  // "1-" + n, the scene of stage n.
-  static std::string StageSceneName(int stage) { return "1-" + std::to_string(stage); }
-  // Stages come in groups of ten for backgrounds and select pages.
-  static int StageGroup(int stage) { return (stage - 1) / 10; }
 
   void Awake() override;
   void Start() override;

@@ -1,6 +1,7 @@
 #include "shell/VideoUI.h"
 
 #include "ads/AdControll.h"
+#include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
 #include "shell/PlayUI.h"
@@ -28,7 +29,7 @@ void VideoUI::Watch() {
   UIMain* main = UIMain::Instance();
   engine::GameObject& offer = main->mVideoUI ? main->mVideoUI->gameObject() : gameObject();
   StartCoroutine(main->StateChange(&gameObject(), nullptr, DimLayerOf(offer), nullptr));
-  engine::Current().UnloadScene(UIMain::StageSceneName(main->nowStage));
+  engine::Current().UnloadScene(stages::SceneName(main->nowStage));
   main->GoPlay();
   PlayClick();
   AdControll::I()->RewardBasedVideoShow(&VideoUI::ADreward);

@@ -1,6 +1,6 @@
 #include "sound/SoundManager.h"
 
-#include "shell/UIMain.h"
+#include "sound/switches.h"
 
 engine::Ref<SoundManager> SoundManager::_instance;
 
@@ -40,9 +40,9 @@ void SoundManager::MakeAudioSource() {
 
 void SoundManager::Play(Sound mSound, bool b_loop) {
   // Read at every call: the options screen changes the switches while the game runs.
-  UIMain* ui = UIMain::Instance();
-  bool musicOn = !ui || ui->b_Sound_BGM;
-  bool effectsOn = !ui || ui->b_Sound_EFF;
+  const sound_switches::Switches* switches = sound_switches::SwitchesSeam::Find();
+  bool musicOn = !switches || switches->MusicOn();
+  bool effectsOn = !switches || switches->EffectsOn();
   if ((b_loop && !musicOn) || (!b_loop && !effectsOn)) return;
 
   std::size_t i = 0;

@@ -5,9 +5,10 @@
 #include <numbers>
 #include <string>
 
-#include "shell/CustomButton.h"
-#include "shell/UIMain.h"
+#include "common/stages.h"
 #include "sound/SoundManager.h"
+#include "stageselect/select_context.h"
+#include "widgets/CustomButton.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ void SelectStageUI::Refresh() {
     }
   }
 
-  UIMain* main = UIMain::Instance();
-  const int clearStage = main ? main->clearStage() : 1;
+  const select_context::Controller* main = select_context::ControllerSeam::Find();
+  const int clearStage = main ? main->ClearStage() : 1;
   for (std::size_t i = 0; i < Btn_StageNum.size(); ++i) {
     CustomButton* button = Btn_StageNum[i].get();
     if (!button) continue;
@@ -126,7 +127,7 @@ void SelectStageUI::Refresh() {
       g_BestStage->transform().SetPosition(button->transform().position());
   }
 
-  page = main ? UIMain::StageGroup(main->nowStage) : 0;
+  page = main ? stages::Group(main->NowStage()) : 0;
   if (mScrollRect) mScrollRect->SetNormalizedPosition({RestPosition(page), mScrollRect->normalizedPosition().y});
   ViewPaging();
   SetPage(page);
@@ -268,18 +269,14 @@ void SelectStageUI::NextPage() {
 }
 
 void SelectStageUI::Click_StageSel(CustomButton* cb) {
-  UIMain* main = UIMain::Instance();
+  select_context::Controller* main = select_context::ControllerSeam::Find();
   if (!main) return;
-  for (std::size_t i = 0; i < Btn_StageNum.size(); ++i) {
-    if (Btn_StageNum[i].get() != cb) continue;
-    main->nowStage = static_cast<int>(i) + 1;
-    main->mSTATE(UIMain::_PLAY);
-  }
+  for (std::size_t i = 0; i < Btn_StageNum.size(); ++i)
+    if (Btn_StageNum[i].get() == cb) main->PlayStage(static_cast<int>(i) + 1);
 }
 
 void SelectStageUI::Out() {
-  UIMain* main = UIMain::Instance();
-  if (main && main->mSTATE() == UIMain::_SELECTSTAGE) main->mSTATE(UIMain::_INTRO);
+  if (select_context::Controller* main = select_context::ControllerSeam::Find()) main->LeaveSelect();
   PlayClick(SoundManager::_ui_click_basic);
 }
 

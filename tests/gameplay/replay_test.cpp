@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/stages.h"
 #include "gameplay/StageStart.h"
 #include "stagetool/attempt.h"
 
@@ -15,7 +16,7 @@ namespace {
 // starts, so a new stage file is covered without touching this test.
 std::vector<int> StagesWithFiles() {
   std::vector<int> stages;
-  for (int n = 1; n <= stage_start::kLastStage; ++n)
+  for (int n = 1; n <= stages::kLastStage; ++n)
     if (std::filesystem::exists(std::string(TWINORBS_ASSET_DIR) + "/stages/1-" + std::to_string(n) + ".json"))
       stages.push_back(n);
   return stages;

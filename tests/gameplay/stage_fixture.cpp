@@ -1,5 +1,6 @@
 #include "gameplay/stage_fixture.h"
 
+#include "common/stages.h"
 #include "gameplay/GameplayComponents.h"
 #include "gameplay/StageStart.h"
 #include "platform/camera.h"
@@ -119,7 +120,7 @@ void StageTest::Play(const StageBuilder& builder) {
 void StageTest::PlayStageFile(int n) {
   ASSERT_TRUE(stage_start::StartStage(n));
   Steps();
-  stage = game.engine().GetScene(UIMain::StageSceneName(n));
+  stage = game.engine().GetScene(stages::SceneName(n));
   ASSERT_NE(stage, nullptr) << "stage " << n << " did not load";
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdControll.h"
+#include "common/stages.h"
 #include "shell/PlayBG.h"
 #include "shell/main_scene.h"
 
@@ -82,7 +83,7 @@ TEST_F(Controller, EnteringPlayLoadsTheStageAdditivelyAndShowsItsBackground) {
   };
   for (Case c : {Case{1, "bg/0"}, Case{10, "bg/0"}, Case{11, "bg/1"}, Case{100, "bg/9"}}) {
     MainScene s;
-    s.game.engine().AddSceneSource(UIMain::StageSceneName(c.stage), R"({"objects": [ {"name": "Stage"} ]})");
+    s.game.engine().AddSceneSource(stages::SceneName(c.stage), R"({"objects": [ {"name": "Stage"} ]})");
     s.Boot();
     s.main->nowStage = c.stage;
     s.main->mSTATE(UIMain::_PLAY);

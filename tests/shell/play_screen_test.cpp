@@ -1,6 +1,7 @@
 // The play screen and the menus, driven through their buttons as a player would.
 #include <gtest/gtest.h>
 
+#include "common/stages.h"
 #include "shell/PlayUI.h"
 #include "shell/main_scene.h"
 
@@ -13,7 +14,7 @@ using test::MainScene;
 class PlayScreen : public ::testing::Test, protected MainScene {
  protected:
   PlayUI& play() { return *main->mPlay; }
-  bool Loaded(int stage) { return game.engine().GetScene(UIMain::StageSceneName(stage)) != nullptr; }
+  bool Loaded(int stage) { return game.engine().GetScene(stages::SceneName(stage)) != nullptr; }
   std::string Label(const char* path) { return Screen(path).GetComponent<ui::Text>()->text(); }
   // From the title into stage `stage` with its start button.
   void EnterStage(int stage) {

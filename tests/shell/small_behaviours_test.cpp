@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render.h"
-#include "shell/CustomButton.h"
+#include "widgets/CustomButton.h"
 #include "shell/DelayAni.h"
 #include "shell/PlayBG.h"
 #include "shell/main_scene.h"

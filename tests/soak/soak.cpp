@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
 #include "gameplay/StageStart.h"
@@ -70,7 +71,7 @@ class Soak {
     admob_ = sim::AdMobSim::Install(e, flaky);
     sim::VideoNetSim::Install(e, flaky);
     // Every stage open, so the attempts walk all hundred of them.
-    game_.store().SetInt("clearStage", stage_start::kLastStage);
+    game_.store().SetInt("clearStage", stages::kLastStage);
     game_.SetScreen(stagetool::kScreenWidth, stagetool::kScreenHeight);
     game_.LoadScene("main");
   }
@@ -140,7 +141,7 @@ class Soak {
   bool Playable(UIMain& main) {
     InGameManager* manager = InGameManager::Instance();
     return main.mSTATE() == UIMain::_PLAY && main.mPlay && !Over(*main.mPlay) &&
-           game_.engine().GetScene(UIMain::StageSceneName(main.nowStage)) && manager &&
+           game_.engine().GetScene(stages::SceneName(main.nowStage)) && manager &&
            manager->mPlayerFire.size() == 2 && manager->mPlayerFire[0] && manager->mPlayerFire[1] &&
            engine::Camera::FindByObjectName("Main Camera") && AdsDone();
   }

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "shell/CustomButton.h"
+#include "widgets/CustomButton.h"
 #include "shell/main_scene.h"
 #include "stageselect/SelectStageUI.h"
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include "common/stages.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/StageStart.h"
 #include "stagetool/stage_lint.h"
@@ -21,7 +22,7 @@ using nlohmann::json;
 
 std::vector<std::string> StageFiles() {
   std::vector<std::string> files;
-  for (int n = 1; n <= stage_start::kLastStage; ++n) {
+  for (int n = 1; n <= stages::kLastStage; ++n) {
     std::string path = stagetool::StagePath(TWINORBS_ASSET_DIR, n);
     if (std::filesystem::exists(path)) files.push_back(path);
   }
@@ -182,7 +183,7 @@ struct NameCase {
 TEST(StageName, ParsesOnlyTheGamesStages) {
   const NameCase cases[] = {{"1-1", 1}, {"1-100", 100}, {"1-42", 42}, {"1-0", {}}, {"1-101", {}},
                             {"1-07", {}}, {"2-3", {}},  {"1-", {}},    {"1-3x", {}}, {"13", {}}};
-  for (const NameCase& c : cases) EXPECT_EQ(stagetool::ParseStageName(c.text), c.stage) << c.text;
+  for (const NameCase& c : cases) EXPECT_EQ(stages::ParseSceneName(c.text), c.stage) << c.text;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/stages.h"
 #include "gameplay/PlayerFire.h"
 #include "gameplay/StageStart.h"
 #include "platform/camera.h"
@@ -65,7 +66,7 @@ std::optional<BallScreens> FindBalls(int stage, const std::string& assetDir, std
   std::vector<app::ReplayEvent> screen = {{1, ScreenEvent()}};
   auto game = StartGame(stage, assetDir, std::move(screen));
   game->Step(kFirstLaunchFrame - 2);
-  engine::Scene* scene = game->engine().GetScene(UIMain::StageSceneName(stage));
+  engine::Scene* scene = game->engine().GetScene(stages::SceneName(stage));
   engine::Camera* camera = engine::Camera::FindByObjectName("Main Camera");
   if (!scene || !camera) {
     error = "the stage did not start";

@@ -5,7 +5,7 @@
 //   stagetool solve 1-N             search launches until one clears; writes the replay
 //   stagetool shot 1-N out.png      the stage as the player sees it
 //   stagetool sheet out.png         every stage's shot, ten by ten, numbered
-//   stagetool report [1-N...] [--plot FILE]  a table of the stages, by difficulty group
+//   stagetool report [1-N...] [--csv FILE]   a table of the stages, by difficulty group
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/stages.h"
 #include "report.h"
 #include "sheet.h"
 #include "shot.h"
@@ -60,7 +61,7 @@ int Solve(int stage, const std::string& assetDir, long attempts, int workers, st
   std::string error;
   auto balls = FindBalls(stage, assetDir, error);
   if (!balls) {
-    std::cerr << "solve " << StageName(stage) << ": " << error << "\n";
+    std::cerr << "solve " << stages::SceneName(stage) << ": " << error << "\n";
     return 1;
   }
   SearchOptions o;
@@ -74,20 +75,20 @@ int Solve(int stage, const std::string& assetDir, long attempts, int workers, st
   o.onProgress = [attempts](const SearchProgress& p) { ShowProgress(p, attempts); };
   SearchResult result;
   if (!Search(o, result, error)) {
-    std::cerr << "solve " << StageName(stage) << ": " << error << "\n";
+    std::cerr << "solve " << stages::SceneName(stage) << ": " << error << "\n";
     return 1;
   }
   std::fprintf(stderr, "\n%ld launches simulated in %.1f s on %d workers: %.0f launches per second\n",
                result.totals.attempts, result.totals.seconds, workers, result.totals.PerSecond());
   if (!result.firstClear) {
-    std::cerr << "solve " << StageName(stage) << ": no clearing launch in " << result.totals.attempts
+    std::cerr << "solve " << stages::SceneName(stage) << ": no clearing launch in " << result.totals.attempts
               << " attempts\n";
     return 1;
   }
   std::vector<Launch> plan = RandomPlan(seed, *result.firstClear);
   // The written replay is played once more, as the test will play it.
   if (!PlanClears(stage, assetDir, *balls, plan)) {
-    std::cerr << "solve " << StageName(stage) << ": plan " << *result.firstClear << " did not clear again\n";
+    std::cerr << "solve " << stages::SceneName(stage) << ": plan " << *result.firstClear << " did not clear again\n";
     return 1;
   }
   std::string path = SolutionPath(assetDir, stage);
@@ -132,12 +133,12 @@ int main(int argc, char** argv) {
   CLI::App* sheet = cli.add_subcommand("sheet", "every stage's shot on one picture, ten by ten");
   sheet->add_option("out", outPng, "the PNG to write")->required();
 
-  std::string plot;
+  std::string csv;
   ReportOptions reportOptions;
   std::vector<std::string> reportStages;
   CLI::App* report = cli.add_subcommand("report", "a table of the stages (every stage when none is named)");
   report->add_option("stages", reportStages, "stages, 1-N");
-  report->add_option("--plot", plot, "also draw the difficulty of every stage into this PNG");
+  report->add_option("--csv", csv, "also write the difficulty of every stage into this CSV file");
   report->add_option("--samples", reportOptions.samples, "random plans per stage and round")
       ->check(CLI::PositiveNumber);
   report->add_option("--min-clears", reportOptions.minClears, "draw more rounds until this many plans clear");
@@ -147,14 +148,14 @@ int main(int argc, char** argv) {
 
   std::optional<int> stage;
   if (*solve || *shot) {
-    stage = ParseStageName(stageName);
+    stage = stages::ParseSceneName(stageName);
     if (!stage) {
       std::cerr << "'" << stageName << "' is not a stage; stages are 1-1 to 1-100\n";
       return 2;
     }
   }
   for (const std::string& name : reportStages) {
-    std::optional<int> n = ParseStageName(name);
+    std::optional<int> n = stages::ParseSceneName(name);
     if (!n) {
       std::cerr << "'" << name << "' is not a stage; stages are 1-1 to 1-100\n";
       return 2;
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
   reportOptions.workers = workers;
   std::vector<StageRow> rows = BuildReport(reportOptions);
   std::cout << FormatReport(rows);
-  if (!plot.empty() && !PlotDifficulty(rows, plot)) return 1;
+  if (!csv.empty() && !WriteDifficultyCsv(rows, csv)) return 1;
   for (const StageRow& r : rows)
     if (!r.replayClears) return 1;
   return 0;

@@ -1,7 +1,5 @@
 #include "report.h"
 
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "attempt.h"
+#include "common/stages.h"
 #include "gameplay/StageStart.h"
 #include "solver.h"
 #include "stage_names.h"
@@ -29,15 +28,6 @@ const char* const kKindNames[] = {"plain", "speed", "one-way", "bouncer", "stick
 // The seed of the difficulty estimate: the same for every stage and every run, so two
 // reports compare.
 constexpr std::uint64_t kSampleSeed = 7;
-
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
 
 std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
   std::set<int> kinds;
@@ -74,10 +64,10 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
   std::vector<StageRow> rows;
   std::vector<int> stages = options.stages;
   if (stages.empty())
-    for (int stage = 1; stage <= stage_start::kLastStage; ++stage) stages.push_back(stage);
+    for (int stage = 1; stage <= stages::kLastStage; ++stage) stages.push_back(stage);
   for (int stage : stages) {
     std::string text;
-    if (!ReadText(StagePath(options.assetDir, stage), text)) continue;
+    if (!engine::ReadFile(StagePath(options.assetDir, stage), text)) continue;
     StageRow row;
     row.stage = stage;
     nlohmann::json scene = nlohmann::json::parse(text, nullptr, false);
@@ -85,7 +75,7 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
 
     std::string replay, error;
     std::vector<app::ReplayEvent> events;
-    if (ReadText(SolutionPath(options.assetDir, stage), replay) && app::ParseReplay(replay, events, error) &&
+    if (engine::ReadFile(SolutionPath(options.assetDir, stage), replay) && app::ParseReplay(replay, events, error) &&
         !events.empty()) {
       for (const app::ReplayEvent& e : events)
         if (e.event.kind == engine::InputEvent::Kind::Touch && e.event.touch.phase == engine::TouchPhase::Began)
@@ -112,7 +102,7 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
         row.clears += result.totals.clears;
       }
     }
-    std::fprintf(stderr, "report: %s done (%ld of %ld random plans clear)\n", StageName(stage).c_str(), row.clears,
+    std::fprintf(stderr, "report: %s done (%ld of %ld random plans clear)\n", stages::SceneName(stage).c_str(), row.clears,
                  row.samples);
     rows.push_back(std::move(row));
   }
@@ -134,7 +124,7 @@ std::string FormatReport(const std::vector<StageRow>& rows) {
   for (const StageRow& r : rows) {
     std::string kinds;
     for (const std::string& k : r.kinds) kinds += (kinds.empty() ? "" : ", ") + k;
-    s << "| " << StageName(r.stage) << " | " << kinds << " | " << r.launches << " | " << r.frames << " | "
+    s << "| " << stages::SceneName(r.stage) << " | " << kinds << " | " << r.launches << " | " << r.frames << " | "
       << r.clears << "/" << r.samples << " | " << std::fixed << std::setprecision(2) << r.Difficulty() << " | "
       << (r.replayClears ? "clears" : "FAILS") << " |\n";
     groupSum += r.Difficulty();
@@ -145,33 +135,15 @@ std::string FormatReport(const std::vector<StageRow>& rows) {
   return s.str();
 }
 
-bool PlotDifficulty(const std::vector<StageRow>& rows, const std::string& png) {
-  constexpr int kBar = 8, kGap = 2, kMargin = 20, kHeight = 300;
-  constexpr int kStages = stage_start::kLastStage;
-  const int width = kMargin * 2 + kStages * (kBar + kGap);
-  const int height = kHeight + kMargin * 2;
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
-  auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;  // y up
-    rgba[i] = r;
-    rgba[i + 1] = g;
-    rgba[i + 2] = b;
-  };
-  // Bars reach the top at one plan in 100,000.
-  constexpr double kTopDifficulty = 5;
-  // Group boundaries every ten stages, light grey; the base line dark.
-  for (int g = 0; g <= kStages; g += 10)
-    for (int y = kMargin; y < kMargin + kHeight; ++y) put(kMargin + g * (kBar + kGap) - 1, y, 200, 200, 200);
-  for (int x = kMargin; x < width - kMargin; ++x) put(x, kMargin - 1, 40, 40, 40);
-  for (const StageRow& r : rows) {
-    int bar = static_cast<int>(std::min(1.0, r.Difficulty() / kTopDifficulty) * kHeight);
-    int x0 = kMargin + (r.stage - 1) * (kBar + kGap);
-    for (int x = x0; x < x0 + kBar; ++x)
-      for (int y = kMargin; y < kMargin + bar; ++y)
-        r.replayClears ? put(x, y, 60, 110, 200) : put(x, y, 210, 50, 50);
-  }
-  if (!stbi_write_png(png.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    std::fprintf(stderr, "report: cannot write %s\n", png.c_str());
+bool WriteDifficultyCsv(const std::vector<StageRow>& rows, const std::string& csv) {
+  std::ofstream out(csv);
+  out << "stage,group,difficulty,clears,samples,replay_clears\n";
+  for (const StageRow& r : rows)
+    out << r.stage << ',' << stages::Group(r.stage) + 1 << ',' << std::fixed << std::setprecision(3) << r.Difficulty()
+        << ',' << r.clears << ',' << r.samples << ',' << (r.replayClears ? 1 : 0) << '\n';
+  out.flush();
+  if (!out) {
+    std::fprintf(stderr, "report: cannot write %s\n", csv.c_str());
     return false;
   }
   return true;

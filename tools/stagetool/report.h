@@ -1,6 +1,6 @@
 // `stagetool report`: one row per stage file with the piece kinds it uses, its solution,
-// how many random launches clear it and whether its replay clears; optionally a chart of
-// the difficulty of every stage.
+// how many random launches clear it and whether its replay clears; optionally the same as
+// CSV, from which scripts/difficulty-chart draws docs/difficulty.png.
 #pragma once
 
 #include <cmath>
@@ -42,7 +42,9 @@ struct ReportOptions {
 // The stages asked for (every stage file present when none is), in stage order.
 std::vector<StageRow> BuildReport(const ReportOptions& options);
 std::string FormatReport(const std::vector<StageRow>& rows);
-// A bar per stage 1..100, taller for harder; false (with a log line) when it cannot be written.
-bool PlotDifficulty(const std::vector<StageRow>& rows, const std::string& png);
+// One line per stage: stage, group (1..10), difficulty, clears, samples and replay_clears
+// (1 or 0), under a header line; scripts/difficulty-chart draws it. False (with a log line)
+// when it cannot be written.
+bool WriteDifficultyCsv(const std::vector<StageRow>& rows, const std::string& csv);
 
 }  // namespace stagetool

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "common/stages.h"
 #include "stage_names.h"
 
 namespace stagetool {
@@ -155,7 +156,7 @@ bool Search(const SearchOptions& o, SearchResult& result, std::string& error) {
 
 std::string ReplayText(int stage, const std::vector<Launch>& plan, const BallScreens& balls) {
   std::ostringstream s;
-  s << "# Stage " << StageName(stage) << ", cleared with --play " << stage << " on a " << kScreenWidth << "x"
+  s << "# Stage " << stages::SceneName(stage) << ", cleared with --play " << stage << " on a " << kScreenWidth << "x"
     << kScreenHeight << " screen: found by stagetool solve (";
   for (std::size_t i = 0; i < plan.size(); ++i)
     s << (i ? "; " : "") << "ball " << plan[i].ball + 1 << " at " << std::lround(plan[i].angleDegrees)

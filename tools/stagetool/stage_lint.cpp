@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/stages.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/PlayArea.h"
 #include "gameplay/PlayerFire.h"
@@ -74,7 +75,7 @@ std::vector<std::string> StageFileProblems(const std::string& path, std::vector<
   text << in.rdbuf();
 
   std::string name = std::filesystem::path(path).stem().string();
-  if (!ParseStageName(name)) problems.push_back("the name is not 1-N for a stage N of 1..100");
+  if (!stages::ParseSceneName(name)) problems.push_back("the name is not 1-N for a stage N of 1..100");
 
   test::HeadlessGame game;
   game.log().Clear();

@@ -1,5 +1,6 @@
 #include "ads/vexa/GuideMain.h"
 
+#include "ads/vexa/client_reports.h"
 #include "ads/vexa/VexaClient.h"
 
 namespace {
@@ -17,26 +18,7 @@ void GuideMain::Describe(engine::Fields& f) {
 void GuideMain::Start() {
   client = VexaClient::BuildClient();
   gate.Open(*this);
-  auto through = gate.pass();
-  client->callbackInit = [through](bool isInit, const std::string& message) {
-    through([&](GuideMain& g) { g.OnInit(isInit, message); });
-  };
-  client->callbackError = [through](int product, const std::string& message, const std::string& detail) {
-    through([&](GuideMain& g) { g.OnError(product, message, detail); });
-  };
-  client->callbackReady = [through](int product, bool success, const std::string& message) {
-    through([&](GuideMain& g) { g.OnReady(product, success, message); });
-  };
-  client->callbackCreate = [through](int product, bool success, const std::string& message) {
-    through([&](GuideMain& g) { g.OnCreate(product, success, message); });
-  };
-  client->callbackReward = [through](int product, const std::string& reward, int count) {
-    through([&](GuideMain& g) { g.OnReward(product, reward, count); });
-  };
-  client->callbackClick = [through](int product) { through([&](GuideMain& g) { g.OnClick(product); }); };
-  client->callbackClose = [through](int product, const std::string& medID) {
-    through([&](GuideMain& g) { g.OnClose(product, medID); });
-  };
+  RouteClientReports(*client, gate);
   client->Init(BANNER_ID, INTERSTITIAL_ID, VIDEO_ID);
 
   auto wire = [this](engine::Ref<ui::Button>& button, void (GuideMain::*operation)()) {

@@ -1,6 +1,7 @@
 // Keeping Bullet in step with the components: who takes part, what each collider looks
 // like now, which body it belongs to, and where kinematic and moved objects stand.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/bullet/world_state.h"
@@ -133,6 +134,7 @@ WorldState::~WorldState() {
 }
 
 void WorldState::Add(Collider& c) {
+  assert(!c.proxy_ && "a collider joins the world once, until it leaves");
   auto p = std::make_unique<ColliderProxy>();
   p->collider = &c;
   p->id = c.InstanceId();
@@ -144,6 +146,7 @@ void WorldState::Add(Collider& c) {
 
 void WorldState::Remove(Collider& c) {
   ColliderProxy* p = c.proxy_;
+  assert(p && "only a collider that joined the world can leave it");
   p->collider = nullptr;
   c.proxy_ = nullptr;
   membershipChanged = true;
@@ -152,6 +155,7 @@ void WorldState::Remove(Collider& c) {
 }
 
 void WorldState::Add(Rigidbody& rb) {
+  assert(!rb.proxy_ && "a body joins the world once, until it leaves");
   const GameObject* go = &rb.gameObject();
   if (auto it = bodyOf.find(go); it != bodyOf.end()) {
     if (refusedBodies.insert(rb.InstanceId()).second)
@@ -170,6 +174,7 @@ void WorldState::Add(Rigidbody& rb) {
 
 void WorldState::Remove(Rigidbody& rb) {
   BodyProxy* b = rb.proxy_;
+  assert(b && "only a body that joined the world can leave it");
   b->rigidbody = nullptr;
   rb.proxy_ = nullptr;
   if (auto it = bodyOf.find(&rb.gameObject()); it != bodyOf.end() && it->second == b) bodyOf.erase(it);

@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <sstream>
+#include <cassert>
+#include <cmath>
 
 #include "platform/engine/engine_impl.h"
+#include "platform/engine/file.h"
 
 namespace engine {
 
@@ -19,15 +20,6 @@ constexpr float kMaxFrameStep = 1.0f / 3.0f;
 int OrderOf(const Component& c) {
   const ComponentType* t = c.RegisteredType();
   return t ? t->executionOrder : 0;
-}
-
-bool ReadFile(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
 }
 
 // Objects of a tree in depth-first order, parents before children.
@@ -68,7 +60,10 @@ Engine& Engine::Current() {
 
 bool Engine::HasCurrent() { return tCurrent != nullptr; }
 
-void Engine::AddSystem(std::shared_ptr<System> s) { systems_.push_back(std::move(s)); }
+void Engine::AddSystem(std::shared_ptr<System> s) {
+  assert(s && "AddSystem needs a system");
+  systems_.push_back(std::move(s));
+}
 
 // ---------------------------------------------------------------------------------------
 // Objects
@@ -187,6 +182,7 @@ void Engine::RoutineOwnerChanged(Behaviour& b) {
 }
 
 void Engine::Destroy(Object& obj, float delay) {
+  assert(obj.Alive() && "Destroy of an object that is already gone");
   if (obj.destroyRequested_ && delay <= 0) {
     // Already queued; an immediate request still wins over a delayed one.
     for (auto& p : impl_->destroyQueue)
@@ -558,6 +554,7 @@ void Engine::RunEndOfFrame() {
 }
 
 void Engine::Frame(float unscaledDt) {
+  assert(std::isfinite(unscaledDt) && unscaledDt >= 0 && "a frame lasts a finite, non-negative time");
   tCurrent = this;
   ++frameCount_;
   unscaledDeltaTime_ = unscaledDt;

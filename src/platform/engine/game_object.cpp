@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 
 #include "platform/engine/engine_impl.h"
 
@@ -44,6 +45,7 @@ void GameObject::SetActive(bool on) {
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> c) {
+  assert(c && !c->gameObject_ && "AddComponent takes a new component, once");
   Component& added = *c;
   c->gameObject_ = this;
   if (auto* t = dynamic_cast<Transform*>(c.get())) {

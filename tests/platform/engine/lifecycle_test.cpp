@@ -242,4 +242,19 @@ TEST_F(Lifecycle, DelayedCallsFollowScaledTimeAndSurviveDeactivation) {
   EXPECT_EQ(calls, 1) << "a destroyed owner's calls are dropped";
 }
 
+// Programmer errors stop a debug build at the call that made them (release builds, where
+// the checks are compiled out, skip this).
+TEST_F(Lifecycle, ProgrammerErrorsStopADebugBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are compiled out";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(e.AddSystem(nullptr), "AddSystem needs a system");
+  EXPECT_DEATH(e.Frame(-0.1f), "finite, non-negative");
+  GameObject& go = e.CreateObject("o");
+  auto& r = go.AddComponent<Recorder>();
+  EXPECT_DEATH(go.AddComponent(std::unique_ptr<engine::Component>(&r)), "AddComponent takes a new component");
+#endif
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
-#include "shell/CustomButton.h"
+#include "widgets/CustomButton.h"
 
-#include "shell/UIMain.h"
+#include "widgets/transitions.h"
 
 void CustomButton::Describe(engine::Fields& f) {
   ui::Button::Describe(f);
@@ -9,8 +9,8 @@ void CustomButton::Describe(engine::Fields& f) {
 
 void CustomButton::OnPointerClick(const ui::PointerEvent& e) {
   ui::Button::OnPointerClick(e);
-  UIMain* main = UIMain::Instance();
-  if (main && main->b_change) return;
+  const widgets::Transitions* transitions = widgets::TransitionsSeam::Find();
+  if (transitions && transitions->Running()) return;
   if (mSound != SoundManager::_NONE)
     if (SoundManager* sound = SoundManager::Instance()) sound->Play(mSound, false);
   onCustomClick.Invoke(this);

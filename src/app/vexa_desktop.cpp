@@ -1,4 +1,4 @@
-#include "ads/vexa/VexaDesktop.h"
+#include "app/vexa_desktop.h"
 
 #include <memory>
 

@@ -1,0 +1,26 @@
+// The log: plain lines, no levels. Any thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+void Log(std::string_view line);
+// "True" / "False", as the log writes bools.
+inline const char* BoolText(bool b) { return b ? "True" : "False"; }
+// Escapes control characters so outside text cannot forge log lines.
+std::string EscapeForLog(std::string_view text);
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Write(std::string_view line) = 0;
+};
+// Adds a sink for the life of the returned token; sinks get every line from any thread.
+[[nodiscard]] std::shared_ptr<void> AddLogSink(std::shared_ptr<LogSink> sink);
+// Lines also go to standard error unless turned off (tests turn it off).
+void SetLogToStderr(bool on);
+
+}  // namespace engine
