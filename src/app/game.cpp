@@ -87,7 +87,7 @@ int RunGame(const GameOptions& options) {
   RegisterGameComponents();
   profile.Mark("engine");
   const std::filesystem::path storePath =
-      options.store.empty() ? engine::SqliteStore::DefaultPath() : std::filesystem::path(options.store);
+      options.store ? std::filesystem::path(*options.store) : engine::SqliteStore::DefaultPath();
   auto store = engine::SqliteStore::Open(storePath);
   e.SetPrefs(store);
   profile.Mark("save file");

@@ -66,6 +66,32 @@ TEST_F(GameBinary, RunsHeadlessAndDumpsTheStateWithTheStore) {
   EXPECT_EQ(dump["store"]["b_Sound_BGM"], "False");
 }
 
+// Whatever another program left in the store: the dump is JSON (bytes that are not UTF-8
+// escaped) and a huge value makes no huge log line.
+TEST_F(GameBinary, AStoreOfAnyBytesDumpsAsJsonAndLogsShortLines) {
+  {
+    test::LogCapture quiet;
+    auto store = engine::SqliteStore::Open(P("prefs.db"));
+    store->SetInt("clearStage", 3);
+    store->SetString("b_Sound_BGM", std::string(1 << 20, 'x'));
+    store->SetString("bad\xff\xfe", "\xc0\x80 and \xed\xa0\x80");
+    ASSERT_TRUE(store->Flush());
+  }
+  RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --dump " + P("out.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+  EXPECT_LT(r.output.size(), 20000u);
+  std::ifstream in(P("out.json"));
+  auto dump = nlohmann::json::parse(in);
+  EXPECT_EQ(dump["store"]["clearStage"], 3);
+  EXPECT_EQ(dump["store"]["bad\\xff\\xfe"], "\\xc0\\x80 and \\xed\\xa0\\x80");
+}
+
+TEST_F(GameBinary, AnEmptyStorePathIsRefusedAndTheRunKeepsProgressInMemory) {
+  RunResult r = RunGame("--frames 5 --store '' --dump " + P("out.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("store:  (an empty path)"), std::string::npos) << r.output;
+}
+
 TEST_F(GameBinary, ABadReplayLineStopsTheRunWithExitCodeTwo) {
   std::ofstream(P("bad.replay")) << "1 touch 0 began 10 10\n2 touch zero moved 1 1\n";
   RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --replay " + P("bad.replay"));

@@ -1,6 +1,8 @@
 // The play screen and the menus, driven through their buttons as a player would.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "shell/PlayUI.h"
 #include "shell/main_scene.h"
 
@@ -90,6 +92,15 @@ TEST_F(PlayScreen, TwoRestartsShowTheRetryCountWhichStartsAgainAfterTheClear) {
   Clear(1);
   EXPECT_EQ(Label("Canvas/Play/Message/Text_Retry"), "Retry : 2");
   EXPECT_EQ(game.store().GetInt("stageFail1", -1), 0);
+}
+
+TEST_F(PlayScreen, ARestartCountAtItsTopStaysThereInsteadOfTurningNegative) {
+  Boot();
+  game.store().SetInt("stageFail1", std::numeric_limits<int>::max());
+  EnterStage(1);
+  Tap("Canvas/Play/Btn_Restart");
+  game.Step(3);
+  EXPECT_EQ(game.store().GetInt("stageFail1"), std::numeric_limits<int>::max());
 }
 
 TEST_F(PlayScreen, ReplayingAnOlderStageChangesNoProgress) {
