@@ -127,7 +127,7 @@ TEST_F(PlayScreen, TheLastStageAndAnEarlierEndStageGoBackToTheTitle) {
       // stage manager would.
       s.main->clearStage(100);
       s.main->nowStage = 100;
-      s.game.engine().AddSceneSource("1-100", R"({"objects": []})");
+      s.AddPlaceholderStage(100);
       s.main->mSTATE(UIMain::_PLAY);
       s.game.Step(2);
       s.main->mPlay->Clear();
