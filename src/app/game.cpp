@@ -1,7 +1,7 @@
 #include "app/game.h"
 
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/components.h"
@@ -26,21 +26,36 @@ namespace {
 
 class FileLogSink final : public engine::LogSink {
  public:
-  explicit FileLogSink(const std::string& path) : out_(path, std::ios::app) {}
+  explicit FileLogSink(const std::string& path) : path_(path), out_(path, std::ios::app) {}
   bool ok() const { return bool(out_); }
-  void Write(std::string_view line) override { out_ << line << '\n' << std::flush; }
+  // Called with the log's lock held: a file that stops taking lines is said on standard
+  // error, once, not through the log.
+  void Write(std::string_view line) override {
+    if (failed_) return;
+    if (!(out_ << line << '\n' << std::flush)) {
+      failed_ = true;
+      std::fprintf(stderr, "log: cannot write %s; the log goes on on standard error only\n", path_.c_str());
+    }
+  }
 
  private:
+  std::string path_;
   std::ofstream out_;
+  bool failed_ = false;
 };
 
-bool ReadText(const std::string& path, std::string& out) {
+// The whole file, or false when it cannot be read or holds more than `limit` bytes (a
+// device such as /dev/zero never ends).
+bool ReadText(const std::string& path, std::string& out, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
+  out.clear();
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    out.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (out.size() > limit) return false;
+  }
+  return !in.bad();
 }
 
 // The game opens on the start page, unless a run asks for something else or has no
@@ -111,8 +126,9 @@ int RunGame(const GameOptions& options) {
   if (!options.replay.empty()) {
     std::string text, error;
     std::vector<ReplayEvent> events;
-    if (!ReadText(options.replay, text)) {
-      engine::Log("replay " + options.replay + ": cannot be read");
+    if (!ReadText(options.replay, text, kMaxReplayBytes)) {
+      engine::Log("replay " + options.replay + ": cannot be read, or is larger than " +
+                  std::to_string(kMaxReplayBytes >> 20) + " MB");
       return 2;
     }
     if (!ParseReplay(text, events, error)) {

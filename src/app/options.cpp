@@ -4,13 +4,16 @@
 
 #include <cstdio>
 
+#include "app/replay.h"
+
 namespace app {
 
 bool ParseWindowSize(const std::string& text, int& width, int& height) {
   int w = 0, h = 0;
   char x = 0, rest = 0;
   if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
-  if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+  const auto side = [](int v) { return v >= kSmallestScreenSide && v <= kLargestScreenSide; };
+  if (!side(w) || !side(h)) return false;
   width = w;
   height = h;
   return true;

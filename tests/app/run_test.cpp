@@ -92,6 +92,44 @@ TEST_F(GameBinary, AnEmptyStorePathIsRefusedAndTheRunKeepsProgressInMemory) {
   EXPECT_NE(r.output.find("store:  (an empty path)"), std::string::npos) << r.output;
 }
 
+TEST_F(GameBinary, AReplayBeyondWhatATouchScreenOrTheWindowCanBeIsRefused) {
+  struct Case {
+    const char* name;
+    std::string replay;  // a file's text, or the path of a device
+    const char* says;
+  };
+  const Case cases[] = {
+      {"an eleventh finger", "1 touch 10 began 10 10\n", "line 1"},
+      {"a finger id of 100000", "1 touch 0 began 10 10\n2 touch 100000 began 10 10\n", "line 2"},
+      {"a screen of 2^31 pixels a side", "1 screen 2147483647 2147483647\n", "line 1"},
+      {"a screen smaller than --size allows", "1 screen 10 10\n", "line 1"},
+      {"a file without end", "/dev/zero", "larger than"},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.replay;
+    if (!path.starts_with("/dev/")) {
+      path = P("in.replay");
+      std::ofstream(path) << c.replay;
+    }
+    RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --replay " + path + " --screenshot " + P("s.png"));
+    EXPECT_EQ(r.exitCode, 2) << c.name << ": " << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << ": " << r.output;
+  }
+}
+
+// Outputs that take no bytes (a full disk) say so, one line each, and the run goes on.
+TEST_F(GameBinary, OutputsThatCannotBeWrittenSaySoOnceEach) {
+  std::ofstream(P("in.replay")) << "2 touch 0 began 10 20\n3 touch 0 moved 15 25\n4 touch 0 ended 15 25\n";
+  RunResult r = RunGame("--frames 6 --store " + P("prefs.db") + " --replay " + P("in.replay") +
+                        " --log /dev/full --record /dev/full --screenshot /dev/full");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* line : {"log: cannot write /dev/full", "record /dev/full: cannot be written", "Screenshot: cannot write /dev/full"}) {
+    const auto at = r.output.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << r.output;
+    EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "said twice: " << line;
+  }
+}
+
 TEST_F(GameBinary, ABadReplayLineStopsTheRunWithExitCodeTwo) {
   std::ofstream(P("bad.replay")) << "1 touch 0 began 10 10\n2 touch zero moved 1 1\n";
   RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --replay " + P("bad.replay"));
