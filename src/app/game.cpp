@@ -83,9 +83,26 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options) {
   return "startup";
 }
 
+// Every file or folder of the command line, made absolute against the working directory
+// the game was started in. An empty path stays empty (it means "none" or is refused).
+GameOptions WithAbsolutePaths(GameOptions options) {
+  std::vector<std::string*> paths = {&options.log,    &options.assets, &options.dump,
+                                     &options.replay, &options.record, &options.screenshot};
+  if (options.store) paths.push_back(&*options.store);
+  for (std::string* path : paths) {
+    std::error_code ec;
+    const std::filesystem::path absolute = path->empty() ? std::filesystem::path() : std::filesystem::absolute(*path, ec);
+    if (!ec && !absolute.empty()) *path = absolute.string();
+  }
+  return options;
+}
+
 }  // namespace
 
-int RunGame(const GameOptions& options) {
+int RunGame(const GameOptions& given) {
+  // Before any thread starts: no later change of the working directory (the JVM's, a
+  // library's) can make a path of the command line name another file.
+  const GameOptions options = WithAbsolutePaths(given);
   StartupProfile profile(options.profileStartup);
   std::shared_ptr<void> logToken;
   if (!options.log.empty()) {

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <stb/stb_image.h>
@@ -127,6 +129,30 @@ TEST_F(GameBinary, OutputsThatCannotBeWrittenSaySoOnceEach) {
     const auto at = r.output.find(line);
     EXPECT_NE(at, std::string::npos) << line << "\n" << r.output;
     EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "said twice: " << line;
+  }
+}
+
+// Games started side by side from one folder with relative paths all find their files,
+// and the JVM leaves no performance-data file of theirs behind.
+TEST_F(GameBinary, GamesStartedAtOnceWithRelativePathsAllRunAndLeaveNothingInTmp) {
+  constexpr int kGames = 6;
+  for (int i = 0; i < kGames; ++i) std::ofstream(P(("in" + std::to_string(i) + ".replay").c_str())) << "2 touch 0 began 10 20\n3 touch 0 ended 10 20\n";
+  std::string script = "cd " + dir.string() + " && for i in $(seq 0 " + std::to_string(kGames - 1) + "); do (" +
+                       TWINORBS_BINARY_DIR + "/src/app/twinorbs --headless --frames 30 --replay in$i.replay --store prefs$i.db --dump out$i.json"
+                       " > log$i.txt 2>&1 & echo $! > pid$i; wait $!; echo $? > rc$i) & done; wait";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  const char* user = std::getenv("USER");
+  const fs::path perfData = fs::temp_directory_path() / ("hsperfdata_" + std::string(user ? user : "root"));
+  for (int i = 0; i < kGames; ++i) {
+    const std::string n = std::to_string(i);
+    std::string rc, pid, log;
+    std::ifstream(P(("rc" + n).c_str())) >> rc;
+    std::ifstream(P(("pid" + n).c_str())) >> pid;
+    std::ifstream logFile(P(("log" + n + ".txt").c_str()));
+    log.assign(std::istreambuf_iterator<char>(logFile), {});
+    EXPECT_EQ(rc, "0") << "game " << i << ": " << log;
+    EXPECT_TRUE(fs::exists(P(("out" + n + ".json").c_str()))) << "game " << i << ": " << log;
+    EXPECT_FALSE(fs::exists(perfData / pid)) << "game " << i << " left " << (perfData / pid);
   }
 }
 
