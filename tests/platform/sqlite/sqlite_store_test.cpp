@@ -28,6 +28,12 @@ class Store : public ::testing::Test {
     path = dir / "prefs.db";
   }
   void TearDown() override { fs::remove_all(dir); }
+  // A good store at `path` holding this progress.
+  void SaveProgress(int clearStage) const {
+    auto s = SqliteStore::Open(path);
+    s->SetInt("clearStage", clearStage);
+    ASSERT_TRUE(s->Flush());
+  }
   // Files in the folder other than the store itself.
   std::vector<std::string> Aside() const {
     std::vector<std::string> out;
@@ -140,7 +146,7 @@ TEST_F(Store, WhatIsNotOurDamagedStoreIsLeftAloneAndTheRunKeepsItsProgressInMemo
     if (c.make) {
       c.make(path);
     } else {
-      { auto s = SqliteStore::Open(path); s->SetInt("clearStage", 37); ASSERT_TRUE(s->Flush()); }
+      SaveProgress(37);
       // A program that keeps a rollback journal and holds the file locked for writing.
       sqlite3_open(path.c_str(), &holder);
       sqlite3_exec(holder, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('x', 1)", nullptr,
@@ -192,7 +198,7 @@ TEST_F(Store, ATableOfOurNameWithoutAUniqueKeySaysWhyItCannotBeWrittenOnce) {
 // A full disk, then room again: nothing is renamed, the failed changes stay pending and
 // the next flush writes them.
 TEST_F(Store, AFailedFlushKeepsItsChangesForTheNextAndLogsOnce) {
-  { auto s = SqliteStore::Open(path); s->SetInt("clearStage", 37); ASSERT_TRUE(s->Flush()); }
+  SaveProgress(37);
   test::FaultyVfs disk;
   disk.failWrites = true;
   log.Clear();
@@ -225,7 +231,7 @@ TEST_F(Store, AFullDiskAtCreationLeavesNoFileBehind) {
 
 // A flush whose statements fail part-way lands nothing: the store rolls the whole of it back.
 TEST_F(Store, AFlushThatFailsPartWayLandsNothing) {
-  { auto s = SqliteStore::Open(path); s->SetInt("clearStage", 5); ASSERT_TRUE(s->Flush()); }
+  SaveProgress(5);
   sqlite3* db;
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'zzz' BEGIN SELECT RAISE(ABORT, 'no'); END",
@@ -243,7 +249,7 @@ TEST_F(Store, AFlushThatFailsPartWayLandsNothing) {
 // A good store that cannot be written (a read-only file or folder) is read, and the run
 // saves nothing, with one line.
 TEST_F(Store, AGoodStoreThatCannotBeWrittenIsReadAndNotSaved) {
-  { auto s = SqliteStore::Open(path); s->SetInt("clearStage", 37); ASSERT_TRUE(s->Flush()); }
+  SaveProgress(37);
   test::FaultyVfs folder;
   folder.readOnly = true;
   log.Clear();
@@ -259,7 +265,7 @@ TEST_F(Store, AGoodStoreThatCannotBeWrittenIsReadAndNotSaved) {
 }
 
 TEST_F(Store, OutOfRangeNumbersAreClampedWithOneShortLine) {
-  { auto s = SqliteStore::Open(path); s->SetInt("clearStage", 1); ASSERT_TRUE(s->Flush()); }
+  SaveProgress(1);
   sqlite3* db;
   sqlite3_open(path.c_str(), &db);
   const std::string longKey(100000, 'k');
