@@ -37,4 +37,27 @@ void BM_FindByType1000(benchmark::State& state) {
 }
 BENCHMARK(BM_FindByType1000);
 
+// A stage file of 100,000 objects, half of them children, each with a behaviour: loaded,
+// started and unloaded again. Unloading used to cost time in the square of the count.
+void BM_LoadUnload100k(benchmark::State& state) {
+  RegisterBenchTypes();
+  engine::SetLogToStderr(false);
+  std::string json = R"({"objects": [)";
+  for (int i = 0; i < 50000; ++i) {
+    if (i) json += ',';
+    json += R"({"name": "o)" + std::to_string(i) +
+            R"(", "components": [{"type": "BenchIdle"}], "children": [{"components": [{"type": "BenchIdle"}]}]})";
+  }
+  json += "]}";
+  engine::Engine e;
+  for (auto _ : state) {
+    e.LoadSceneNow("big", json, "(bench)");
+    e.Frame(1.0f / 60);
+    e.UnloadScene("big");
+    e.Frame(1.0f / 60);
+  }
+  state.counters["objects"] = 100000;
+}
+BENCHMARK(BM_LoadUnload100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/game.h"
 
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/components.h"
@@ -29,12 +29,22 @@ namespace {
 
 class FileLogSink final : public engine::LogSink {
  public:
-  explicit FileLogSink(const std::string& path) : out_(path, std::ios::app) {}
+  explicit FileLogSink(const std::string& path) : path_(path), out_(path, std::ios::app) {}
   bool ok() const { return bool(out_); }
-  void Write(std::string_view line) override { out_ << line << '\n' << std::flush; }
+  // Called with the log's lock held: a file that stops taking lines is said on standard
+  // error, once, not through the log.
+  void Write(std::string_view line) override {
+    if (failed_) return;
+    if (!(out_ << line << '\n' << std::flush)) {
+      failed_ = true;
+      std::fprintf(stderr, "log: cannot write %s; the log goes on on standard error only\n", path_.c_str());
+    }
+  }
 
  private:
+  std::string path_;
   std::ofstream out_;
+  bool failed_ = false;
 };
 
 // The game opens on the start page, unless a run asks for something else or has no
@@ -62,9 +72,26 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options, const Game
   return "startup";
 }
 
+// Every file or folder of the command line, made absolute against the working directory
+// the game was started in. An empty path stays empty (it means "none" or is refused).
+GameOptions WithAbsolutePaths(GameOptions options) {
+  std::vector<std::string*> paths = {&options.log,    &options.assets, &options.dump,
+                                     &options.replay, &options.record, &options.screenshot};
+  if (options.store) paths.push_back(&*options.store);
+  for (std::string* path : paths) {
+    std::error_code ec;
+    const std::filesystem::path absolute = path->empty() ? std::filesystem::path() : std::filesystem::absolute(*path, ec);
+    if (!ec && !absolute.empty()) *path = absolute.string();
+  }
+  return options;
+}
+
 }  // namespace
 
-int RunGame(const GameOptions& options) {
+int RunGame(const GameOptions& given) {
+  // Before any thread starts: no later change of the working directory (the JVM's, a
+  // library's) can make a path of the command line name another file.
+  const GameOptions options = WithAbsolutePaths(given);
   StartupProfile profile(options.profileStartup);
   std::shared_ptr<void> logToken;
   if (!options.log.empty()) {
@@ -90,7 +117,7 @@ int RunGame(const GameOptions& options) {
   RegisterGameComponents();
   profile.Mark("engine");
   const std::filesystem::path storePath =
-      options.store.empty() ? engine::SqliteStore::DefaultPath() : std::filesystem::path(options.store);
+      options.store ? std::filesystem::path(*options.store) : engine::SqliteStore::DefaultPath();
   auto store = engine::SqliteStore::Open(storePath);
   e.SetPrefs(store);
   profile.Mark("save file");
@@ -115,8 +142,9 @@ int RunGame(const GameOptions& options) {
   if (!options.replay.empty()) {
     std::string text, error;
     std::vector<ReplayEvent> events;
-    if (!engine::ReadFile(options.replay, text)) {
-      engine::Log("replay " + options.replay + ": cannot be read");
+    if (!engine::ReadFile(options.replay, text, kMaxReplayBytes)) {
+      engine::Log("replay " + options.replay + ": cannot be read, or is larger than " +
+                  std::to_string(kMaxReplayBytes >> 20) + " MB");
       return 2;
     }
     if (!ParseReplay(text, events, error)) {

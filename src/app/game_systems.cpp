@@ -3,6 +3,9 @@
 // desktop's window, web view and audio libraries.
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <string_view>
+
 #include "app/game.h"
 #include "platform/physics.h"
 #include "platform/sim/admob_sim.h"
@@ -32,11 +35,56 @@ void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueSto
   sim::GameServicesSim::Install(e, store, games);
 }
 
+namespace {
+
+// Length of the UTF-8 sequence at the start of `s`, or 0 when it is not one (a stray
+// byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+  if (length == 0 || s.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((byte(i) & 0xc0) != 0x80) return 0;
+  if (lead == 0xe0 && byte(1) < 0xa0) return 0;   // overlong
+  if (lead == 0xed && byte(1) >= 0xa0) return 0;  // surrogate
+  if (lead == 0xf0 && byte(1) < 0x90) return 0;   // overlong
+  if (lead == 0xf4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
+  return length;
+}
+
+// Store keys and texts are bytes, JSON is UTF-8: a byte that is not part of UTF-8 is
+// written as the four characters "\xNN".
+std::string AsUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    if (std::size_t n = Utf8SequenceLength(bytes)) {
+      out.append(bytes.substr(0, n));
+      bytes.remove_prefix(n);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(bytes.front()));
+      out += escaped;
+      bytes.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string DumpState(const engine::Engine& e) {
   nlohmann::json state = nlohmann::json::parse(e.DumpScenes());
   nlohmann::json store = nlohmann::json::object();
-  for (const auto& [key, value] : e.prefs().entries())
-    std::visit([&](const auto& v) { store[key] = v; }, value);
+  for (const auto& [key, value] : e.prefs().entries()) {
+    if (auto* text = std::get_if<std::string>(&value)) {
+      store[AsUtf8(key)] = AsUtf8(*text);
+    } else {
+      store[AsUtf8(key)] = std::get<std::int32_t>(value);
+    }
+  }
   state["store"] = std::move(store);
   return state.dump(1);
 }

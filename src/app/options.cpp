@@ -4,12 +4,15 @@
 
 #include <cstdio>
 
+#include "app/replay.h"
+
 namespace app {
 
 const char* GameVersion() { return TWINORBS_VERSION; }
 
 bool ValidWindowSize(long long width, long long height) {
-  return width >= 64 && height >= 64 && width <= 16384 && height <= 16384;
+  return width >= kSmallestScreenSide && height >= kSmallestScreenSide && width <= kLargestScreenSide &&
+         height <= kLargestScreenSide;
 }
 
 bool ParseWindowSize(const std::string& text, int& width, int& height) {

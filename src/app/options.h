@@ -12,7 +12,7 @@ const char* GameVersion();
 struct GameOptions {
   bool headless = false;       // no window, no audio device, fixed frame step of 1/60 s
   std::optional<long> frames;  // stop after this many frames
-  std::string store;           // the save file; empty: the default path
+  std::optional<std::string> store;  // the save file; none: the default path
   std::string log;             // also write the log to this file
   std::string scene = "main";  // the first scene
   std::string assets;          // the asset folder; empty: the one the build knows

@@ -25,10 +25,10 @@ bool ParseLine(const std::vector<std::string>& w, ReplayEvent& out, std::string&
   if (w[1] == "touch") {
     e.kind = engine::InputEvent::Kind::Touch;
     float x, y;
-    if (w.size() != 6 || !Number(w[2], e.touch.fingerId) || e.touch.fingerId < 0 ||
+    if (w.size() != 6 || !Number(w[2], e.touch.fingerId) || e.touch.fingerId < 0 || e.touch.fingerId >= kMaxFingers ||
         !engine::ParseTouchPhase(w[3], e.touch.phase) || !Number(w[4], x) || !Number(w[5], y) ||
         !std::isfinite(x) || !std::isfinite(y)) {
-      why = "expected: <frame> touch <finger> <began|moved|stationary|ended|canceled> <x> <y>";
+      why = "expected: <frame> touch <finger 0-9> <began|moved|stationary|ended|canceled> <x> <y>";
       return false;
     }
     e.touch.position = {x, y};
@@ -44,8 +44,10 @@ bool ParseLine(const std::vector<std::string>& w, ReplayEvent& out, std::string&
   }
   if (w[1] == "screen") {
     e.kind = engine::InputEvent::Kind::Screen;
-    if (w.size() != 4 || !Number(w[2], e.width) || !Number(w[3], e.height) || e.width <= 0 || e.height <= 0) {
-      why = "expected: <frame> screen <width> <height>";
+    const auto side = [](int v) { return v >= kSmallestScreenSide && v <= kLargestScreenSide; };
+    if (w.size() != 4 || !Number(w[2], e.width) || !Number(w[3], e.height) || !side(e.width) || !side(e.height)) {
+      why = "expected: <frame> screen <width> <height>, each side " + std::to_string(kSmallestScreenSide) + " to " +
+            std::to_string(kLargestScreenSide);
       return false;
     }
     return true;
@@ -100,12 +102,20 @@ void ReplaySystem::Input(engine::Engine& e) {
   while (next_ < events_.size() && events_[next_].frame <= e.frameCount()) e.input().Apply(events_[next_++].event);
 }
 
-RecordSystem::RecordSystem(const std::string& path) : out_(path) {
+RecordSystem::RecordSystem(const std::string& path) : path_(path), out_(path) {
   if (out_) out_ << "# Twin Orbs input recording\n";
 }
 
 void RecordSystem::EndFrame(engine::Engine& e) {
-  for (const auto& ev : e.input().eventsThisFrame()) out_ << FormatReplayEvent(e.frameCount(), ev) << '\n';
+  const auto& events = e.input().eventsThisFrame();
+  if (events.empty() || failed_) return;
+  for (const auto& ev : events) out_ << FormatReplayEvent(e.frameCount(), ev) << '\n';
+  // Flushed with every frame that had input, so a recording that stops being written
+  // (a full disk) says so when it happens, once.
+  if (!out_.flush()) {
+    failed_ = true;
+    engine::Log("record " + path_ + ": cannot be written; the recording stops here");
+  }
 }
 
 }  // namespace app

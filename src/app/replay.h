@@ -19,6 +19,14 @@
 
 namespace app {
 
+// What a replay may hold: fingers as a touch screen tracks them (ids 0 to 9), and screen
+// sides as --size allows them.
+inline constexpr int kMaxFingers = 10;
+inline constexpr int kSmallestScreenSide = 64;
+inline constexpr int kLargestScreenSide = 16384;
+// A replay file larger than this is refused unread (an hour of input is a few MB).
+inline constexpr std::size_t kMaxReplayBytes = 64u << 20;
+
 struct ReplayEvent {
   std::uint64_t frame;
   engine::InputEvent event;
@@ -49,7 +57,9 @@ class RecordSystem final : public engine::System {
   void EndFrame(engine::Engine& e) override;
 
  private:
+  std::string path_;
   std::ofstream out_;
+  bool failed_ = false;
 };
 
 }  // namespace app

@@ -1,23 +1,35 @@
 #include "gameplay/StageLoadGuard.h"
 
 #include "common/stages.h"
+#include "gameplay/InGameManager.h"
 #include "gameplay/PlayContext.h"
+#include "gameplay/StageCheck.h"
 
 namespace {
 
-bool StageSceneLoaded() {
+engine::Scene* LoadedStage() {
   const engine::Engine& e = engine::Current();
   for (const auto& scene : e.scenes())
-    if (scene->name().starts_with(stages::kScenePrefix) && e.GetScene(scene->name()) == scene.get()) return true;
-  return false;
+    if (scene->name().starts_with(stages::kScenePrefix) && e.GetScene(scene->name()) == scene.get()) return scene.get();
+  return nullptr;
 }
 
 }  // namespace
 
 void StageLoadGuard::Update() {
   play_context::Controller* controller = play_context::Find();
-  if (!controller || !controller->Playing() || StageSceneLoaded()) {
+  if (!controller || !controller->Playing()) {
     framesWithoutStage_ = 0;
+    return;
+  }
+  if (engine::Scene* stage = LoadedStage()) {
+    framesWithoutStage_ = 0;
+    // Without its manager a stage can be neither cleared nor failed.
+    if (InGameManager::Instance()) return;
+    engine::Log("stage " + stage_check::StageFile(stage->name()) + ": has no InGameManager; back to the title");
+    for (engine::GameObject* root : stage->roots()) root->SetActive(false);
+    engine::Current().UnloadScene(stage->name());
+    controller->BackToTitle();
     return;
   }
   if (++framesWithoutStage_ < 2) return;

@@ -1,6 +1,7 @@
 // Sends the game back to the title when play was entered but no stage scene came up (the
-// scene loader refused the stage file, and has said why in the log). Lives beside the
-// controller in the main scene.
+// scene loader refused the stage file, and has said why in the log), or the stage that
+// came up has no InGameManager (one log line). Lives beside the controller in the main
+// scene.
 #pragma once
 
 #include "platform/engine.h"

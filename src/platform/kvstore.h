@@ -27,8 +27,9 @@ class KeyValueStore {
   void SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
-  // Writes pending changes to storage. False (with one log line) when storage refused
-  // them; they stay pending and the next flush tries again.
+  // Writes pending changes to storage. False when storage refused them; they stay pending
+  // and the next flush tries again. One log line says so, for the first of a run of
+  // failures (a full disk would otherwise log every flush until it is freed).
   bool Flush();
 
   // Every key and its value as the game sees it now (pending writes included).
@@ -41,6 +42,9 @@ class KeyValueStore {
   virtual bool Persist(const Changes& changes) = 0;
   // Backends fill this when they open.
   std::map<std::string, Value, std::less<>> values_;
+  // A backend that already said why it cannot save sets this, so failed flushes add no
+  // line of their own.
+  bool failureLogged_ = false;
 
  private:
   Changes pending_;
@@ -49,6 +53,9 @@ class KeyValueStore {
 // Keeps everything in memory; Flush always succeeds. Tests and headless runs use it.
 class MemoryStore : public KeyValueStore {
  public:
+  MemoryStore() = default;
+  // Starts from values read elsewhere (a store that could be read but not written).
+  explicit MemoryStore(std::map<std::string, Value, std::less<>> values) { values_ = std::move(values); }
   int flushCount() const { return flushes_; }
 
  protected:

@@ -1,5 +1,7 @@
 #include "services/WebViewScript.h"
 
+#include <cctype>
+
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "services/StartPage.h"
@@ -9,6 +11,28 @@ namespace {
 std::string Bracketed(std::string_view tag, const std::string& text) {
   return std::string(tag) + " [" + engine::EscapeForLog(text) + "]";
 }
+
+// A page can send the player out to a browser no more often than this.
+constexpr double kSecondsBetweenOutsidePages = 1.0;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// True when the URL's own scheme and host are those of a store prefix ("https://" and the
+// host): a host that only begins with the store's, user info before an outside host, or a
+// store address in the query or path is no store link.
+bool IsStoreLink(std::string_view url) {
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return false;
+  const std::string_view rest = url.substr(schemeEnd + 3);
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
+  const std::string origin = Lower(url.substr(0, schemeEnd + 3)) + Lower(authority);
+  return origin == StartPage::kPlayStorePrefix || origin == StartPage::kAppStorePrefix;
+}
+
 }  // namespace
 
 void WebViewScript::Describe(engine::Fields& f) { f("b_end", b_end); }
@@ -66,9 +90,13 @@ void WebViewScript::StartCheck(const std::string& url) {
     GameStart();
     return;
   }
-  if (url.find(StartPage::kPlayStorePrefix) != std::string::npos ||
-      url.find(StartPage::kAppStorePrefix) != std::string::npos) {
-    webViewObject->GoBack();
-    engine::OpenURL(url);
+  if (!IsStoreLink(url)) return;
+  webViewObject->GoBack();
+  const double now = engine::Current().unscaledTime();
+  if (lastOutsidePage_ && now - *lastOutsidePage_ < kSecondsBetweenOutsidePages) {
+    engine::Log("WebViewScript: store link not opened, one a second at most: " + engine::ShortenForLog(url));
+    return;
   }
+  lastOutsidePage_ = now;
+  engine::OpenURL(url);
 }

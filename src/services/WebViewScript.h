@@ -5,6 +5,8 @@
 // the view. Sits on a scene object with an Image in the start-up scene.
 #pragma once
 
+#include <optional>
+
 #include <string>
 
 #include "platform/engine.h"
@@ -28,4 +30,6 @@ class WebViewScript : public engine::Behaviour {
 
   engine::Ref<engine::WebViewObject> webViewObject;
   bool b_end = false;
+  // When a page last went to the system browser (unscaled seconds); none yet.
+  std::optional<double> lastOutsidePage_;
 };

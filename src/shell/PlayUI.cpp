@@ -1,6 +1,7 @@
 #include "shell/PlayUI.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "ads/AdControll.h"
@@ -100,7 +101,9 @@ void PlayUI::Restart() {
     AdControll::I()->InterstitialShow();
   }
   std::string key = FailKey(main->nowStage);
-  engine::Prefs().SetInt(key, engine::Prefs().GetInt(key, 0) + 1);
+  // A count that reached the top stays there rather than wrap to a negative one.
+  const int restarts = engine::Prefs().GetInt(key, 0);
+  engine::Prefs().SetInt(key, restarts == std::numeric_limits<int>::max() ? restarts : restarts + 1);
   engine::Prefs().Flush();
 }
 

@@ -29,7 +29,7 @@ bool ParseSwitch(const std::string& key, const std::string& text) {
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lower == "true") return true;
   if (lower == "false") return false;
-  engine::Log("UIMain: stored " + key + " \"" + engine::EscapeForLog(text) + "\" is not True or False; using True");
+  engine::Log("UIMain: stored " + key + " \"" + engine::ShortenForLog(text) + "\" is not True or False; using True");
   return true;
 }
 

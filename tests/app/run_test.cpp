@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <stb/stb_image.h>
@@ -64,6 +66,94 @@ TEST_F(GameBinary, RunsHeadlessAndDumpsTheStateWithTheStore) {
   EXPECT_EQ(dump["scenes"][0]["name"], "main");
   EXPECT_EQ(dump["store"]["clearStage"], 7);
   EXPECT_EQ(dump["store"]["b_Sound_BGM"], "False");
+}
+
+// Whatever another program left in the store: the dump is JSON (bytes that are not UTF-8
+// escaped) and a huge value makes no huge log line.
+TEST_F(GameBinary, AStoreOfAnyBytesDumpsAsJsonAndLogsShortLines) {
+  {
+    test::LogCapture quiet;
+    auto store = engine::SqliteStore::Open(P("prefs.db"));
+    store->SetInt("clearStage", 3);
+    store->SetString("b_Sound_BGM", std::string(1 << 20, 'x'));
+    store->SetString("bad\xff\xfe", "\xc0\x80 and \xed\xa0\x80");
+    ASSERT_TRUE(store->Flush());
+  }
+  RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --dump " + P("out.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+  EXPECT_LT(r.output.size(), 20000u);
+  std::ifstream in(P("out.json"));
+  auto dump = nlohmann::json::parse(in);
+  EXPECT_EQ(dump["store"]["clearStage"], 3);
+  EXPECT_EQ(dump["store"]["bad\\xff\\xfe"], "\\xc0\\x80 and \\xed\\xa0\\x80");
+}
+
+TEST_F(GameBinary, AnEmptyStorePathIsRefusedAndTheRunKeepsProgressInMemory) {
+  RunResult r = RunGame("--frames 5 --store '' --dump " + P("out.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("store:  (an empty path)"), std::string::npos) << r.output;
+}
+
+TEST_F(GameBinary, AReplayBeyondWhatATouchScreenOrTheWindowCanBeIsRefused) {
+  struct Case {
+    const char* name;
+    std::string replay;  // a file's text, or the path of a device
+    const char* says;
+  };
+  const Case cases[] = {
+      {"an eleventh finger", "1 touch 10 began 10 10\n", "line 1"},
+      {"a finger id of 100000", "1 touch 0 began 10 10\n2 touch 100000 began 10 10\n", "line 2"},
+      {"a screen of 2^31 pixels a side", "1 screen 2147483647 2147483647\n", "line 1"},
+      {"a screen smaller than --size allows", "1 screen 10 10\n", "line 1"},
+      {"a file without end", "/dev/zero", "larger than"},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.replay;
+    if (!path.starts_with("/dev/")) {
+      path = P("in.replay");
+      std::ofstream(path) << c.replay;
+    }
+    RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --replay " + path + " --screenshot " + P("s.png"));
+    EXPECT_EQ(r.exitCode, 2) << c.name << ": " << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << ": " << r.output;
+  }
+}
+
+// Outputs that take no bytes (a full disk) say so, one line each, and the run goes on.
+TEST_F(GameBinary, OutputsThatCannotBeWrittenSaySoOnceEach) {
+  std::ofstream(P("in.replay")) << "2 touch 0 began 10 20\n3 touch 0 moved 15 25\n4 touch 0 ended 15 25\n";
+  RunResult r = RunGame("--frames 6 --store " + P("prefs.db") + " --replay " + P("in.replay") +
+                        " --log /dev/full --record /dev/full --screenshot /dev/full");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* line : {"log: cannot write /dev/full", "record /dev/full: cannot be written", "Screenshot: cannot write /dev/full"}) {
+    const auto at = r.output.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << r.output;
+    EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "said twice: " << line;
+  }
+}
+
+// Games started side by side from one folder with relative paths all find their files,
+// and the JVM leaves no performance-data file of theirs behind.
+TEST_F(GameBinary, GamesStartedAtOnceWithRelativePathsAllRunAndLeaveNothingInTmp) {
+  constexpr int kGames = 6;
+  for (int i = 0; i < kGames; ++i) std::ofstream(P(("in" + std::to_string(i) + ".replay").c_str())) << "2 touch 0 began 10 20\n3 touch 0 ended 10 20\n";
+  std::string script = "cd " + dir.string() + " && for i in $(seq 0 " + std::to_string(kGames - 1) + "); do (" +
+                       TWINORBS_BINARY_DIR + "/src/app/twinorbs --headless --frames 30 --replay in$i.replay --store prefs$i.db --dump out$i.json"
+                       " > log$i.txt 2>&1 & echo $! > pid$i; wait $!; echo $? > rc$i) & done; wait";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  const char* user = std::getenv("USER");
+  const fs::path perfData = fs::temp_directory_path() / ("hsperfdata_" + std::string(user ? user : "root"));
+  for (int i = 0; i < kGames; ++i) {
+    const std::string n = std::to_string(i);
+    std::string rc, pid, log;
+    std::ifstream(P(("rc" + n).c_str())) >> rc;
+    std::ifstream(P(("pid" + n).c_str())) >> pid;
+    std::ifstream logFile(P(("log" + n + ".txt").c_str()));
+    log.assign(std::istreambuf_iterator<char>(logFile), {});
+    EXPECT_EQ(rc, "0") << "game " << i << ": " << log;
+    EXPECT_TRUE(fs::exists(P(("out" + n + ".json").c_str()))) << "game " << i << ": " << log;
+    EXPECT_FALSE(fs::exists(perfData / pid)) << "game " << i << " left " << (perfData / pid);
+  }
 }
 
 TEST_F(GameBinary, ABadReplayLineStopsTheRunWithExitCodeTwo) {

@@ -325,6 +325,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "stages/1-1.json: InGameManager has no g_eff_bump"},
         BadStageCase{"MissingItemMark", [](StageBuilder& s) { s.Component("A", "PlayerFire").erase("g_itemEff"); },
                      "stages/1-1.json: ball 'A' has no g_itemEff"},
+        BadStageCase{"NoManager",
+                     [](StageBuilder& s) {
+                       auto& components = s.ObjectOf("Stage")["components"];
+                       for (auto it = components.begin(); it != components.end();)
+                         it = (*it)["type"] == "InGameManager" ? components.erase(it) : it + 1;
+                     },
+                     "stages/1-1.json: has no InGameManager"},
+        BadStageCase{"NotFinite", [](StageBuilder& s) { s.ObjectOf("A")["position"] = json::parse("[1e39, 0, 0]"); },
+                     "position: expected a list of 3 finite numbers"},
+        BadStageCase{"BadReference", [](StageBuilder& s) { s.Manager()["g_eff_bump"] = json{{"$id", "x"}}; },
+                     "g_eff_bump: expected a reference"},
         BadStageCase{"WrongType", [](StageBuilder& s) { s.Component("A", "PlayerFire")["maxPow"] = "lots"; },
                      "maxPow"},
         BadStageCase{"UnknownField", [](StageBuilder& s) { s.Component("A", "PlayerFire")["speed"] = 3; }, "speed"}),

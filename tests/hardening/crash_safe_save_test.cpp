@@ -144,4 +144,30 @@ TEST(CrashSafeSave, EveryKillLeavesASoundStoreHoldingTheLastConfirmedSaveOrTheOn
   fs::remove_all(dir);
 }
 
+// Two games on one store: the second reads the progress but never writes over the first
+// one's (a lost update would put the store back to what the second read).
+TEST(OneGamePerStore, ASecondGameReadsTheStoreAndSavesNothing) {
+  const fs::path dir = fs::temp_directory_path() / ("twinorbs-two-games-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path store = dir / "prefs.db";
+  Writer first = Start(store);
+  std::string firstSave;
+  for (char c = 0; c != '\n' && read(first.output, &c, 1) == 1;) firstSave += c;
+  ASSERT_FALSE(firstSave.empty()) << "the first game never saved";
+  test::LogCapture log;
+  {
+    auto second = engine::SqliteStore::Open(store);
+    EXPECT_GE(second->GetInt("clearStage", 0), 1);
+    EXPECT_EQ(log.Count("in use by another game"), 1);
+    second->SetInt("clearStage", 0);
+    EXPECT_FALSE(second->Flush());
+  }
+  ::kill(first.pid, SIGKILL);
+  waitpid(first.pid, nullptr, 0);
+  const int last = LastConfirmedSave(first.output, std::stoi(firstSave));
+  EXPECT_GE(engine::SqliteStore::Open(store)->GetInt("clearStage", 0), last);
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -140,23 +140,61 @@ TEST_F(WebViewScriptTest, APageLoadContainingCloseStartsTheGame) {
   }
 }
 
+// Store links open outside and the view stays on the page that held them; only the
+// store's own scheme and host count, and lookalikes load in the web view as any page.
 TEST_F(WebViewScriptTest, StoreLinksOpenOutsideAndTheViewStaysOnTheirPage) {
-  for (const std::string& link : {std::string("https://play.google.com/store/apps/details?id=com.twinorbs"),
-                                  std::string("https://apps.apple.com/app/twin-orbs/id123456789"),
-                                  std::string("https://start.twinorbs.test/out?to=https://play.google.com/x")}) {
-    SCOPED_TRACE(link);
+  struct Case {
+    std::string link;
+    bool store;
+  };
+  for (const Case& c : {Case{"https://play.google.com/store/apps/details?id=com.twinorbs", true},
+                        Case{"https://apps.apple.com/app/twin-orbs/id123456789", true},
+                        Case{"https://Play.Google.com/store/apps/details?id=com.twinorbs", true},
+                        Case{"https://play.google.com.evil.example/store", false},
+                        Case{"https://play.google.com@evil.example/store", false},
+                        Case{"https://start.twinorbs.test/out?to=https://play.google.com/x", false},
+                        Case{"https://evil.example/https://apps.apple.com/app", false},
+                        Case{"http://play.google.com/store", false},
+                        Case{"https://play.google.com:8443/store", false}}) {
+    SCOPED_TRACE(c.link);
     opened.clear();
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
     auto pages = std::make_shared<sim::ScriptedWebView>();
     run.AddSystem(pages);
     run.LoadScene("startup");
     for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
-    pages->FollowLink(link);
+    pages->FollowLink(c.link);
     for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
-    EXPECT_EQ(opened, std::vector<std::string>{link});
-    EXPECT_EQ(pages->history(), std::vector<std::string>{kStartURL});
     EXPECT_TRUE(run.GetScene("startup"));
+    if (c.store) {
+      EXPECT_EQ(opened, std::vector<std::string>{c.link});
+      EXPECT_EQ(pages->history(), std::vector<std::string>{kStartURL});
+    } else {
+      EXPECT_TRUE(opened.empty());
+      EXPECT_EQ(pages->shownURL(), c.link);
+    }
   }
+}
+
+TEST_F(WebViewScriptTest, APageOpensAtMostOneOutsidePageASecond) {
+  engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
+  auto pages = std::make_shared<sim::ScriptedWebView>();
+  run.AddSystem(pages);
+  run.LoadScene("startup");
+  for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
+  opened.clear();
+  log.Clear();
+  const std::string link = "https://play.google.com/store/apps/details?id=com.twinorbs";
+  for (int i = 0; i < 30; ++i) {
+    pages->FollowLink(link);
+    run.Frame(1.0f / 60.0f);
+  }
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(log.Count("one a second at most"), 29);
+  for (int i = 0; i < 40; ++i) run.Frame(1.0f / 60.0f);
+  pages->FollowLink(link);
+  run.Frame(1.0f / 60.0f);
+  EXPECT_EQ(opened.size(), 2u) << "a second later the next one opens";
 }
 
 TEST_F(WebViewScriptTest, ErrorsStartTheGameAfterTheirLogLine) {

@@ -83,7 +83,7 @@ TEST_F(Controller, EnteringPlayLoadsTheStageAdditivelyAndShowsItsBackground) {
   };
   for (Case c : {Case{1, "bg/0"}, Case{10, "bg/0"}, Case{11, "bg/1"}, Case{100, "bg/9"}}) {
     MainScene s;
-    s.game.engine().AddSceneSource(stages::SceneName(c.stage), R"({"objects": [ {"name": "Stage"} ]})");
+    s.AddPlaceholderStage(c.stage);
     s.Boot();
     s.main->nowStage = c.stage;
     s.main->mSTATE(UIMain::_PLAY);
@@ -100,7 +100,7 @@ TEST_F(Controller, EnteringPlayLoadsTheStageAdditivelyAndShowsItsBackground) {
 }
 
 TEST_F(Controller, LeavingPlayShowsTheTitleAtOnceAtTheOrigin) {
-  game.engine().AddSceneSource("1-1", R"({"objects": []})");
+  AddPlaceholderStage(1);
   Boot();
   main->mSTATE(UIMain::_PLAY);
   game.Step();

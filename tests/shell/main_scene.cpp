@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "app/replay.h"
+#include "common/stages.h"
+#include "gameplay/StageLoadGuard.h"
 
 namespace test {
 
@@ -13,6 +15,17 @@ void MainScene::Boot() {
   game.LoadScene("main");
   main = UIMain::Instance();
   ASSERT_NE(main, nullptr) << "the main scene has a controller";
+  if (placeholderStages_) SwitchOffStageGuard();
+}
+
+void MainScene::AddPlaceholderStage(int stage) {
+  game.engine().AddSceneSource(stages::SceneName(stage), R"({"objects": [ {"name": "Stage"} ]})");
+  placeholderStages_ = true;
+  if (main) SwitchOffStageGuard();
+}
+
+void MainScene::SwitchOffStageGuard() {
+  if (auto* guard = game.engine().FindObjectOfType<StageLoadGuard>()) guard->SetEnabled(false);
 }
 
 engine::GameObject& MainScene::Screen(const char* path) const {

@@ -14,6 +14,11 @@ class MainScene {
   // Loads "main" with the store as given (set keys on game.store() before calling Boot).
   void Boot();
 
+  // A stage scene with nothing in it, for tests of the menus around play. Having no
+  // InGameManager it would be sent back to the title by the main scene's StageLoadGuard,
+  // which these tests therefore switch off (from Boot on, or at once when booted).
+  void AddPlaceholderStage(int stage);
+
   mutable HeadlessGame game;
   UIMain* main = nullptr;
 
@@ -31,6 +36,10 @@ class MainScene {
   void PlaySolution(int stage);
   // Runs frames until `done` holds or `seconds` of game time have passed.
   bool StepUntil(const std::function<bool()>& done, float seconds);
+
+ private:
+  void SwitchOffStageGuard();
+  bool placeholderStages_ = false;
 };
 
 }  // namespace test

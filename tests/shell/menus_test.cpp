@@ -116,7 +116,7 @@ TEST_F(Menus, QuitFromTheExitConfirmation) {
 
 TEST_F(Menus, TheTitleShowsTheCurrentStageAndStartsIt) {
   game.store().SetInt("clearStage", 14);
-  game.engine().AddSceneSource("1-14", R"({"objects": []})");
+  AddPlaceholderStage(14);
   Boot();
   EXPECT_EQ(Screen("Canvas/Intro/Text_StageNum").GetComponent<ui::Text>()->text(), "Stage 14");
   Tap("Canvas/Intro/BtnStart");

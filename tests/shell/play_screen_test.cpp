@@ -1,6 +1,8 @@
 // The play screen and the menus, driven through their buttons as a player would.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "common/stages.h"
 #include "shell/PlayUI.h"
 #include "shell/main_scene.h"
@@ -93,6 +95,15 @@ TEST_F(PlayScreen, TwoRestartsShowTheRetryCountWhichStartsAgainAfterTheClear) {
   EXPECT_EQ(game.store().GetInt("stageFail1", -1), 0);
 }
 
+TEST_F(PlayScreen, ARestartCountAtItsTopStaysThereInsteadOfTurningNegative) {
+  Boot();
+  game.store().SetInt("stageFail1", std::numeric_limits<int>::max());
+  EnterStage(1);
+  Tap("Canvas/Play/Btn_Restart");
+  game.Step(3);
+  EXPECT_EQ(game.store().GetInt("stageFail1"), std::numeric_limits<int>::max());
+}
+
 TEST_F(PlayScreen, ReplayingAnOlderStageChangesNoProgress) {
   game.store().SetInt("clearStage", 5);
   Boot();
@@ -117,7 +128,7 @@ TEST_F(PlayScreen, TheLastStageAndAnEarlierEndStageGoBackToTheTitle) {
       // stage manager would.
       s.main->clearStage(100);
       s.main->nowStage = 100;
-      s.game.engine().AddSceneSource("1-100", R"({"objects": []})");
+      s.AddPlaceholderStage(100);
       s.main->mSTATE(UIMain::_PLAY);
       s.game.Step(2);
       s.main->mPlay->Clear();

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -186,8 +187,12 @@ class Engine {
   void DisableBehaviour(Behaviour& b);
   void RoutineOwnerChanged(Behaviour& b);
   void DestroyNow(GameObject& root);
+  // Destroys several trees at once: each gets its callbacks as DestroyNow gives them, and
+  // the lists they leave are swept once for all of them.
+  void DestroyTreesNow(const std::vector<GameObject*>& roots);
   void DestroyComponentNow(Component& c);
-  void Forget(Component& c);
+  // Drops components from every list the engine keeps of them.
+  void Forget(const std::unordered_set<const Component*>& gone);
   // Frame phases.
   void FinishLoads();
   void FinishUnloads();

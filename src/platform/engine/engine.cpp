@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/engine/engine_impl.h"
 #include "platform/engine/file.h"
@@ -45,7 +46,7 @@ Engine::~Engine() {
   std::vector<GameObject*> roots;
   for (auto& [id, go] : impl_->objects)
     if (!go->transform().parent()) roots.push_back(go.get());
-  for (GameObject* r : roots) DestroyNow(*r);
+  DestroyTreesNow(roots);
   systems_.clear();
   tCurrent = nullptr;
 }
@@ -197,32 +198,50 @@ void Engine::Destroy(Object& obj, float delay) {
   impl_->destroyQueue.push_back({Ref<Object>(&obj), time_ + std::max(0.0f, delay)});
 }
 
-void Engine::DestroyNow(GameObject& root) {
-  std::vector<GameObject*> tree;
-  CollectTree(root, tree);
-  for (GameObject* go : tree) go->destroyRequested_ = true;
-  if (root.activeInHierarchy_ && !root.building_) Deactivate(root);
-  for (GameObject* go : tree) {
-    for (auto& c : go->components_) {
-      c->destroyRequested_ = true;
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->DropRoutines();
-      if (c->awoken_) {
-        c->awoken_ = false;
-        c->OnDestroy();
+void Engine::DestroyNow(GameObject& root) { DestroyTreesNow({&root}); }
+
+void Engine::DestroyTreesNow(const std::vector<GameObject*>& roots) {
+  // The callbacks go tree by tree, in the order given, as when each is destroyed alone.
+  std::vector<GameObject*> all;
+  for (GameObject* root : roots) {
+    const std::size_t first = all.size();
+    CollectTree(*root, all);
+    for (std::size_t i = first; i < all.size(); ++i) all[i]->destroyRequested_ = true;
+    if (root->activeInHierarchy_ && !root->building_) Deactivate(*root);
+    for (std::size_t i = first; i < all.size(); ++i) {
+      for (auto& c : all[i]->components_) {
+        c->destroyRequested_ = true;
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->DropRoutines();
+        if (c->awoken_) {
+          c->awoken_ = false;
+          c->OnDestroy();
+        }
       }
     }
   }
-  // Detach the tree, then free it children first.
-  if (Transform* p = root.transform().parent()) {
-    std::erase(p->children_, &root.transform());
-  } else if (Scene* s = root.scene_) {
-    std::erase(s->roots_, &root);
+  // Then the bookkeeping, one pass over each list for all of them together: a scene of
+  // many objects unloads in time that grows with its size, not with its square.
+  const std::unordered_set<GameObject*> doomedRoots(roots.begin(), roots.end());
+  std::unordered_set<std::vector<Transform*>*> parents;
+  std::unordered_set<Scene*> scenes;
+  for (GameObject* root : roots) {
+    if (Transform* p = root->transform().parent()) {
+      parents.insert(&p->children_);
+    } else if (root->scene_) {
+      scenes.insert(root->scene_);
+    }
   }
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-    GameObject* go = *it;
-    for (auto& c : go->components_) Forget(*c);
-    impl_->live.erase(go->InstanceId());
-    impl_->objects.erase(go->InstanceId());
+  for (auto* children : parents)
+    std::erase_if(*children, [&](Transform* t) { return doomedRoots.contains(&t->gameObject()); });
+  for (Scene* s : scenes) std::erase_if(s->roots_, [&](GameObject* go) { return doomedRoots.contains(go); });
+  std::unordered_set<const Component*> doomed;
+  for (GameObject* go : all)
+    for (auto& c : go->components_) doomed.insert(c.get());
+  Forget(doomed);
+  // Children before parents.
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    impl_->live.erase((*it)->InstanceId());
+    impl_->objects.erase((*it)->InstanceId());
   }
 }
 
@@ -238,20 +257,25 @@ void Engine::DestroyComponentNow(Component& c) {
     c.awoken_ = false;
     c.OnDestroy();
   }
-  Forget(c);
+  Forget({&c});
   auto it = std::find_if(go.components_.begin(), go.components_.end(), [&](auto& p) { return p.get() == &c; });
   if (it != go.components_.end()) go.components_.erase(it);
 }
 
-void Engine::Forget(Component& c) {
-  impl_->live.erase(c.InstanceId());
-  if (auto it = impl_->byType.find(typeid(c)); it != impl_->byType.end()) std::erase(it->second, &c);
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-    for (auto* list : {&impl_->unstarted, &impl_->updaters, &impl_->fixedUpdaters})
-      std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
-    std::erase(impl_->newBehaviours, b);
-    impl_->behavioursDirty = true;
+void Engine::Forget(const std::unordered_set<const Component*>& gone) {
+  if (gone.empty()) return;
+  auto isGone = [&](auto* c) { return gone.contains(c); };
+  std::unordered_set<std::type_index> types;
+  for (const Component* c : gone) {
+    impl_->live.erase(c->InstanceId());
+    types.insert(typeid(*c));
   }
+  for (const std::type_index& type : types)
+    if (auto it = impl_->byType.find(type); it != impl_->byType.end()) std::erase_if(it->second, isGone);
+  for (auto* list : {&impl_->unstarted, &impl_->updaters, &impl_->fixedUpdaters})
+    std::replace_if(list->begin(), list->end(), isGone, static_cast<Behaviour*>(nullptr));
+  std::erase_if(impl_->newBehaviours, isGone);
+  impl_->behavioursDirty = true;
 }
 
 void Engine::DontDestroyOnLoad(GameObject& go) {
@@ -372,7 +396,7 @@ bool Engine::LoadSceneNow(const std::string& name, const std::string& json, cons
   std::vector<GameObject*> built;
   if (!scene_json::Build(*this, *scene, json, file, built)) {
     // Refused: the half-built objects go without a single callback.
-    while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
+    DestroyTreesNow({scene->roots_.rbegin(), scene->roots_.rend()});
     return false;
   }
   if (mode == LoadSceneMode::Single) {
@@ -430,7 +454,8 @@ void Engine::FinishUnloads() {
       ++it;
       continue;
     }
-    while (!s.roots_.empty()) DestroyNow(*s.roots_.back());
+    // Last root first; an OnDestroy that makes objects in the scene sends them after.
+    while (!s.roots_.empty()) DestroyTreesNow({s.roots_.rbegin(), s.roots_.rend()});
     it = scenes_.erase(it);
   }
 }

@@ -58,7 +58,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> c) {
       t->children_ = std::move(transform_->children_);
       for (Transform* child : t->children_) child->parent_ = t;
       if (t->parent_) std::replace(t->parent_->children_.begin(), t->parent_->children_.end(), transform_, t);
-      Engine::Current().Forget(*components_.front());
+      Engine::Current().Forget({components_.front().get()});
       components_.front() = std::move(c);
     } else {
       components_.insert(components_.begin(), std::move(c));

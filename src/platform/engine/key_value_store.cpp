@@ -37,10 +37,13 @@ void KeyValueStore::DeleteKey(std::string_view key) {
 bool KeyValueStore::Flush() {
   if (pending_.empty()) return true;
   if (!Persist(pending_)) {
-    Log("store: flush failed; " + std::to_string(pending_.size()) + " changes kept for the next flush");
+    if (!failureLogged_)
+      Log("store: flush failed; " + std::to_string(pending_.size()) + " changes kept for the next flush");
+    failureLogged_ = true;
     return false;
   }
   pending_.clear();
+  failureLogged_ = false;
   return true;
 }
 

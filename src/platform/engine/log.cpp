@@ -73,4 +73,9 @@ std::string EscapeForLog(std::string_view text) {
   return out;
 }
 
+std::string ShortenForLog(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return EscapeForLog(text);
+  return EscapeForLog(text.substr(0, maxBytes)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The log: plain lines, no levels. Any thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ void Log(std::string_view line);
 inline const char* BoolText(bool b) { return b ? "True" : "False"; }
 // Escapes control characters so outside text cannot forge log lines.
 std::string EscapeForLog(std::string_view text);
+// EscapeForLog of at most the first `maxBytes` bytes, with the full length said when cut:
+// a stored or downloaded text of any size makes a short line.
+std::string ShortenForLog(std::string_view text, std::size_t maxBytes = 80);
 
 class LogSink {
  public:

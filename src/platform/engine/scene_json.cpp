@@ -2,6 +2,10 @@
 // visitor fills fields from JSON, a writer visitor turns them into JSON.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+#include <string_view>
+
 #include "platform/engine/engine_impl.h"
 
 namespace engine {
@@ -9,6 +13,40 @@ namespace engine {
 using json = nlohmann::json;
 
 namespace {
+
+// Deeper files are refused before they are parsed: reading, copying and freeing a tree
+// of JSON go as deep as it does, and a hostile file would run out of stack. The game's
+// own scenes nest 18 deep.
+constexpr int kMaxNesting = 128;
+
+// True when brackets outside strings nest deeper than `limit` anywhere in `text`.
+bool NestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// A JSON number that fits a float without turning infinite (1e39 would).
+bool ReadFloat(const json& j, float& out) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
 
 enum class RefStyle { Path, Id };  // "@Root/Child" in files and dumps, {"$id": n} in clones
 
@@ -135,11 +173,7 @@ class Reader final : public Fields {
   }
   void Float(std::string_view n, float& v) override {
     if (const json* j = Value(n)) {
-      if (j->is_number()) {
-        v = j->get<float>();
-      } else {
-        Wrong(n, "a number");
-      }
+      if (!ReadFloat(*j, v)) Wrong(n, "a finite number");
     }
   }
   void Bool(std::string_view n, bool& v) override {
@@ -180,7 +214,7 @@ class Reader final : public Fields {
       slot.write(nullptr);
     } else if (j->is_string() && j->get<std::string>().starts_with("@")) {
       b_.refs.push_back({slot, j->get<std::string>().substr(1), 0, where});
-    } else if (j->is_object() && j->contains("$id")) {
+    } else if (j->is_object() && j->contains("$id") && (*j)["$id"].is_number_unsigned()) {
       b_.refs.push_back({slot, {}, (*j)["$id"].get<std::uint64_t>(), where});
     } else {
       Wrong(n, "a reference \"@Path/To/Object\" or null");
@@ -222,11 +256,10 @@ class Reader final : public Fields {
     if (!j) return false;
     bool ok = j->is_array() && j->size() >= min && j->size() <= max;
     for (std::size_t i = 0; ok && i < j->size(); ++i) {
-      ok = (*j)[i].is_number();
-      if (ok) out[i] = (*j)[i].get<float>();
+      ok = ReadFloat((*j)[i], out[i]);
     }
-    if (!ok) Wrong(n, min == max ? "a list of " + std::to_string(min) + " numbers"
-                                 : "a list of " + std::to_string(min) + " to " + std::to_string(max) + " numbers");
+    if (!ok) Wrong(n, min == max ? "a list of " + std::to_string(min) + " finite numbers"
+                                 : "a list of " + std::to_string(min) + " to " + std::to_string(max) + " finite numbers");
     return ok;
   }
 
@@ -358,9 +391,12 @@ namespace scene_json {
 bool Build(Engine& engine, Scene& scene, const std::string& text, const std::string& file,
            std::vector<GameObject*>& built) {
   SceneBuilder b{engine, file, &scene, {}, {}, {}, {}};
-  json j = json::parse(text, nullptr, false);
+  const bool tooDeep = NestsDeeperThan(text, kMaxNesting);
+  json j = tooDeep ? json() : json::parse(text, nullptr, false);
   bool ok;
-  if (j.is_discarded()) {
+  if (tooDeep) {
+    ok = b.Fail("", "nested deeper than " + std::to_string(kMaxNesting) + " levels");
+  } else if (j.is_discarded()) {
     ok = b.Fail("", "not valid JSON");
   } else if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
     ok = b.Fail("", "a scene file needs \"objects\": [ ... ]");

@@ -118,6 +118,9 @@ void Start(Machine& m) {
       "-Xmx" + std::to_string(heap) + "m",
       "-XX:+UseSerialGC",         // one collector thread: the heap is small and CI has 2 cores
       "-XX:TieredStopAtLevel=1",  // the quick compiler only: the SDK code is not hot
+      // No shared performance data: it leaves a file per run under /tmp, and tidying its
+      // folder changes the process's working directory while other threads open files.
+      "-XX:-UsePerfData",
   };
   texts.insert(texts.end(), m.settings.extraOptions.begin(), m.settings.extraOptions.end());
   std::vector<JavaVMOption> options;

@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <set>
 #include <string>
@@ -584,7 +585,14 @@ bool GlRenderer::SavePng(const std::filesystem::path& path) const {
   }
   // A window shows its pixels opaque; so does its screenshot.
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-  if (!stbi_write_png(path.c_str(), width_, height_, 4, rgba.data(), width_ * 4)) {
+  // Encoded in memory and then written, so a file that takes the bytes but cannot keep
+  // them (a full disk) is reported too.
+  std::string png;
+  const auto append = [](void* to, void* data, int size) { static_cast<std::string*>(to)->append(static_cast<char*>(data), size); };
+  std::ofstream out;
+  if (stbi_write_png_to_func(append, &png, width_, height_, 4, rgba.data(), width_ * 4))
+    out.open(path, std::ios::binary);
+  if (!out || !out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush()) {
     engine::Log("Screenshot: cannot write " + path.string());
     return false;
   }

@@ -80,7 +80,7 @@ TEST_F(Scenes, SingleReplacesAdditiveAddsAndUnloadFinishesAtTheEndOfTheFrame) {
 
 TEST_F(Scenes, ABadSceneFileIsRefusedWithOneLineNamingTheField) {
   struct Case {
-    const char* json;
+    std::string json;
     const char* mentions;
   };
   const Case cases[] = {
@@ -91,7 +91,11 @@ TEST_F(Scenes, ABadSceneFileIsRefusedWithOneLineNamingTheField) {
       {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "value": "7"} ]} ]})", "Recorder.value: expected a whole number"},
       {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "target": "@B"} ]} ]})", "no object at \"@B\""},
       {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "peer": "@A2"} ]}, {"name": "A2"} ]})", "has no component"},
-      {R"({"objects": [ {"name": "A", "position": [1, 2]} ]})", "position: expected a list of 3 numbers"},
+      {R"({"objects": [ {"name": "A", "position": [1, 2]} ]})", "position: expected a list of 3 finite numbers"},
+      {R"({"objects": [ {"name": "A", "scale": [1, 1e39, 1]} ]})", "scale: expected a list of 3 finite numbers"},
+      {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "target": {"$id": "x"}} ]} ]})", "Recorder.target: expected a reference"},
+      {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "target": {"$id": null}} ]} ]})", "Recorder.target: expected a reference"},
+      {R"({"objects": [ {"name": "A", "position": )" + std::string(5000, '[') + std::string(5000, ']') + "} ]}", "nested deeper than 128"},
       {R"({"objects": [ {"name": "A", "layer": 99} ]})", "layer"},
       {R"({"objects": [ {"name": "A", "colour": 1} ]})", "unknown key \"colour\""},
       {R"({"objects": [ {"name": "A"}, {"name": "A2", "children": [ {"name": "A3"} ]}, {"name": "A4", "layer": -1} ]})", "layer"},

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <limits>
 
+#include "platform/sqlite/faulty_vfs.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "support/log_capture.h"
 
@@ -24,6 +28,12 @@ class Store : public ::testing::Test {
     path = dir / "prefs.db";
   }
   void TearDown() override { fs::remove_all(dir); }
+  // A good store at `path` holding this progress.
+  void SaveProgress(int clearStage) const {
+    auto s = SqliteStore::Open(path);
+    s->SetInt("clearStage", clearStage);
+    ASSERT_TRUE(s->Flush());
+  }
   // Files in the folder other than the store itself.
   std::vector<std::string> Aside() const {
     std::vector<std::string> out;
@@ -89,7 +99,6 @@ TEST_F(Store, ADamagedFileIsMovedAsideAndTheGameStartsEmpty) {
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> damage;
-    bool needsNonRoot = false;  // root opens any file, so the damage would not show
   };
   const Case cases[] = {
       {"random bytes", [](const fs::path& p) { std::ofstream(p) << std::string(5000, '\x5a'); }},
@@ -97,23 +106,8 @@ TEST_F(Store, ADamagedFileIsMovedAsideAndTheGameStartsEmpty) {
          { auto s = SqliteStore::Open(p); for (int i = 0; i < 300; ++i) s->SetString("k" + std::to_string(i), std::string(400, 'v')); s->Flush(); }
          fs::resize_file(p, 3000);
        }},
-      {"a directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
-      {"a foreign table", [](const fs::path& p) {
-         sqlite3* db;
-         sqlite3_open(p.c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE prefs (a, b, c)", nullptr, nullptr, nullptr);
-         sqlite3_close(db);
-       }},
-      {"no permission to read it", [](const fs::path& p) {
-         { auto s = SqliteStore::Open(p); s->SetInt("clearStage", 9); s->Flush(); }
-         chmod(p.c_str(), 0);
-       }, true},
   };
   for (const Case& c : cases) {
-    if (c.needsNonRoot && geteuid() == 0) {
-      std::cout << "skipping \"" << c.name << "\": root may read any file\n";
-      continue;
-    }
     SetUp();
     c.damage(path);
     log.Clear();
@@ -124,6 +118,188 @@ TEST_F(Store, ADamagedFileIsMovedAsideAndTheGameStartsEmpty) {
     s->SetInt("clearStage", 3);
     EXPECT_TRUE(s->Flush()) << c.name;
     EXPECT_EQ(SqliteStore::Open(path)->GetInt("clearStage", 1), 3) << c.name;
+  }
+}
+
+// What is not a damaged store of ours is never renamed, replaced or written.
+TEST_F(Store, WhatIsNotOurDamagedStoreIsLeftAloneAndTheRunKeepsItsProgressInMemory) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "not a regular file"},
+      {"a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "not a regular file"},
+      {"a pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
+      {"another program's table", [](const fs::path& p) {
+         sqlite3* db;
+         sqlite3_open(p.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE prefs (a, b, c)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       }, "not the game's"},
+      {"locked by another program", nullptr, "locked by another program"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    sqlite3* holder = nullptr;
+    if (c.make) {
+      c.make(path);
+    } else {
+      SaveProgress(37);
+      // A program that keeps a rollback journal and holds the file locked for writing.
+      sqlite3_open(path.c_str(), &holder);
+      sqlite3_exec(holder, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('x', 1)", nullptr,
+                   nullptr, nullptr);
+    }
+    const auto before = fs::symlink_status(path).type();
+    log.Clear();
+    auto s = SqliteStore::Open(path);
+    EXPECT_EQ(log.lines().size(), 1u) << c.name;
+    EXPECT_TRUE(log.Contains(c.why)) << c.name << ": " << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_TRUE(Aside().empty()) << c.name;
+    EXPECT_EQ(fs::symlink_status(path).type(), before) << c.name;
+    s->SetInt("clearStage", 2);
+    s->Flush();
+    EXPECT_EQ(s->GetInt("clearStage", 1), 2) << c.name;
+    if (holder) {
+      sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(holder);
+      EXPECT_EQ(SqliteStore::Open(path)->GetInt("clearStage", 1), 37) << c.name;
+    }
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(Store, AnEmptyPathIsRefused) {
+  auto s = SqliteStore::Open("");
+  EXPECT_EQ(log.Count("memory only"), 1);
+  EXPECT_TRUE(s->Flush());
+}
+
+// Another program's table of our name: the reason is said once, what it holds is read.
+TEST_F(Store, ATableOfOurNameWithoutAUniqueKeySaysWhyItCannotBeWrittenOnce) {
+  sqlite3* db;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE prefs (key, value); INSERT INTO prefs VALUES ('clearStage', 9)", nullptr, nullptr,
+               nullptr);
+  sqlite3_close(db);
+  auto s = SqliteStore::Open(path);
+  EXPECT_EQ(s->GetInt("clearStage", 1), 9);
+  for (int i = 0; i < 3; ++i) {
+    s->SetInt("clearStage", 10 + i);
+    EXPECT_FALSE(s->Flush());
+  }
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("not the game's")) << log.lines().front();
+  EXPECT_TRUE(log.Contains("ON CONFLICT")) << log.lines().front();
+}
+
+// A full disk, then room again: nothing is renamed, the failed changes stay pending and
+// the next flush writes them.
+TEST_F(Store, AFailedFlushKeepsItsChangesForTheNextAndLogsOnce) {
+  SaveProgress(37);
+  test::FaultyVfs disk;
+  disk.failWrites = true;
+  log.Clear();
+  auto s = SqliteStore::Open(path);
+  EXPECT_EQ(s->GetInt("clearStage", 1), 37);
+  s->SetInt("clearStage", 38);
+  s->SetString("b_Sound_BGM", "False");
+  EXPECT_FALSE(s->Flush());
+  s->SetInt("stageFail38", 1);
+  EXPECT_FALSE(s->Flush());
+  EXPECT_EQ(log.Count("flush failed"), 1);
+  EXPECT_TRUE(Aside().empty());
+  disk.failWrites = false;
+  EXPECT_TRUE(s->Flush());
+  s.reset();
+  auto again = SqliteStore::Open(path);
+  EXPECT_EQ(again->GetInt("clearStage", 1), 38);
+  EXPECT_EQ(again->GetString("b_Sound_BGM"), "False");
+  EXPECT_EQ(again->GetInt("stageFail38"), 1);
+}
+
+TEST_F(Store, AFullDiskAtCreationLeavesNoFileBehind) {
+  test::FaultyVfs disk;
+  disk.failWrites = true;
+  auto s = SqliteStore::Open(path);
+  EXPECT_EQ(log.Count("cannot be created"), 1);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// A flush whose statements fail part-way lands nothing: the store rolls the whole of it back.
+TEST_F(Store, AFlushThatFailsPartWayLandsNothing) {
+  SaveProgress(5);
+  sqlite3* db;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'zzz' BEGIN SELECT RAISE(ABORT, 'no'); END",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  {
+    auto s = SqliteStore::Open(path);
+    s->SetInt("clearStage", 6);  // written first (keys go in order), then "zzz" fails
+    s->SetInt("zzz", 1);
+    EXPECT_FALSE(s->Flush());
+  }
+  EXPECT_EQ(SqliteStore::Open(path)->GetInt("clearStage", 1), 5);
+}
+
+// A good store that cannot be written (a read-only file or folder) is read, and the run
+// saves nothing, with one line.
+TEST_F(Store, AGoodStoreThatCannotBeWrittenIsReadAndNotSaved) {
+  SaveProgress(37);
+  test::FaultyVfs folder;
+  folder.readOnly = true;
+  log.Clear();
+  auto s = SqliteStore::Open(path);
+  EXPECT_EQ(s->GetInt("clearStage", 1), 37);
+  s->SetInt("clearStage", 38);
+  EXPECT_FALSE(s->Flush());
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("not saved")) << log.lines().front();
+  EXPECT_TRUE(Aside().empty());
+  folder.readOnly = false;
+  EXPECT_EQ(SqliteStore::Open(path)->GetInt("clearStage", 1), 37);
+}
+
+TEST_F(Store, OutOfRangeNumbersAreClampedWithOneShortLine) {
+  SaveProgress(1);
+  sqlite3* db;
+  sqlite3_open(path.c_str(), &db);
+  const std::string longKey(100000, 'k');
+  sqlite3_exec(db, ("UPDATE prefs SET value = 4294967333; INSERT INTO prefs VALUES ('" + longKey +
+                    "', -9999999999); INSERT INTO prefs VALUES ('low', -9999999999)").c_str(),
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  auto s = SqliteStore::Open(path);
+  EXPECT_EQ(s->GetInt("clearStage"), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(s->GetInt("low"), std::numeric_limits<std::int32_t>::min());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_LT(log.lines().front().size(), 300u);
+}
+
+// Several games creating the store at once: every one opens the same good file, none
+// takes another's file for a damaged one.
+TEST_F(Store, GamesCreatingTheStoreAtOnceAllOpenIt) {
+  for (int trial = 0; trial < 5; ++trial) {
+    SetUp();
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        auto s = SqliteStore::Open(path);
+        _exit(dynamic_cast<SqliteStore*>(s.get()) ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "trial " << trial;
+    }
+    EXPECT_TRUE(Aside().empty()) << "trial " << trial;
   }
 }
 

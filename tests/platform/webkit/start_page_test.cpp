@@ -125,16 +125,12 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
   host->RunScript("location.href = '" + store + "';");
   ASSERT_TRUE(runUntil([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, std::vector<std::string>{store});
-  // A local page whose address holds a store address is bounced too (the browser refuses
-  // a file). Had the view followed it, the page would have shown at once.
+  // A page whose address only holds a store address is no store link: it loads in the view.
   const std::string holder = start + "&from=" + std::string(StartPage::kPlayStorePrefix);
   host->RunScript("location.href = '" + holder + "';");
-  ASSERT_TRUE(runUntil([&] { return log.Contains("OpenURL: refused"); }));
-  host->RunScript("window.webkit.messageHandlers.game.postMessage('at ' + location.href);");
-  ASSERT_TRUE(runUntil([&] { return log.Contains("cb [at "); }));
-  EXPECT_TRUE(log.Contains("cb [at " + start + "]"));
-  EXPECT_FALSE(log.Contains("ld [" + holder + "]"));
-  EXPECT_EQ(log.Count("cb [start page shown"), 1);
+  ASSERT_TRUE(runUntil([&] { return log.Contains("ld [" + holder + "]"); }));
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(log.Contains("OpenURL: refused"));
 
   host->RunScript("document.getElementById('start').click();");
   ASSERT_TRUE(runUntil([&] { return e.GetScene("main") != nullptr; }));
