@@ -126,4 +126,23 @@ TEST_F(Menus, TheTitleShowsTheCurrentStageAndStartsIt) {
   EXPECT_NE(game.engine().GetScene("1-14"), nullptr);
 }
 
+TEST_F(Menus, TheBackKeyActsOnTheTopmostScreenOnly) {
+  Boot();
+  game.StepSeconds(2);  // signed in at the start
+  Tap("Canvas/Intro/Btn_Option");
+  Settle();
+  Tap("Canvas/Option/Panel/Btn_Achievement");
+  game.Step();
+  ASSERT_NE(game.engine().Find("AchievementsScreen"), nullptr) << "the platform's list is up";
+  game.BackKey();
+  game.Step(2);
+  EXPECT_EQ(game.engine().Find("AchievementsScreen"), nullptr) << "the back key closes the list";
+  EXPECT_EQ(main->mSTATE(), UIMain::_OPTION) << "and not the options behind it";
+  EXPECT_TRUE(Active("Canvas/Option"));
+  game.BackKey();
+  game.Step();
+  Settle();
+  EXPECT_EQ(main->mSTATE(), UIMain::_INTRO) << "the next press is the options screen's";
+}
+
 }  // namespace
