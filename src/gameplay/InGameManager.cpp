@@ -1,5 +1,9 @@
 #include "gameplay/InGameManager.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
 #include "gameplay/PlayArea.h"
 #include "gameplay/PlayContext.h"
 #include "gameplay/PlayerFire.h"
@@ -14,6 +18,16 @@ namespace {
 PlayUI* PlayScreen() {
   UIMain* ui = UIMain::Instance();
   return ui ? ui->mPlay.get() : nullptr;
+}
+
+// n for the scene "1-n".
+std::optional<int> StageNumberOf(const engine::Scene* scene) {
+  if (!scene) return std::nullopt;
+  const std::string& name = scene->name();
+  int stage = 0;
+  auto [end, error] = std::from_chars(name.data() + std::min<std::size_t>(2, name.size()), name.data() + name.size(), stage);
+  if (name.rfind("1-", 0) != 0 || error != std::errc() || end != name.data() + name.size()) return std::nullopt;
+  return stage;
 }
 
 }  // namespace
@@ -82,6 +96,8 @@ engine::Routine InGameManager::TempLoad() {
   while (true) {
     co_await engine::NextFrame{};
     if (UIMain* ui = UIMain::Instance()) {
+      // The stage opened is the current one, so a restart or the advance goes on from it.
+      if (auto stage = StageNumberOf(gameObject().scene())) ui->nowStage = *stage;
       ui->TempLoad();
       co_return;
     }
