@@ -64,4 +64,30 @@ TEST(Retry, LoadsThatKeepFailingAreRetriedWithoutEnd) {
   EXPECT_GE(f.Logged("InterstitialLoad"), 2);
 }
 
+TEST(Retry, FailedPlacementRequestsAreAskedAgainAfterAGrowingWait) {
+  AdFixture f(Networks{.tapjoy = false});
+  // Waits of 1, 2, 4, 8, 16 and 32 s (plus the network's answer each time): about seven
+  // requests in the first minute, where asking again at once made one every frame.
+  f.Seconds(64.0f);
+  for (const char* placement : {"mInterstitialPlacementLoad", "mRewardedVideoPlacementLoad"}) {
+    EXPECT_GE(f.Logged(placement), 5) << placement << ": still asked again";
+    EXPECT_LE(f.Logged(placement), 8) << placement;
+  }
+  const int before = f.Logged("mInterstitialPlacementLoad");
+  f.Seconds(180.0f);
+  EXPECT_NEAR(f.Logged("mInterstitialPlacementLoad") - before, 3, 1) << "the wait stops growing at a minute";
+}
+
+TEST(Retry, AFailedBannerLoadIsAskedForAgainOnTheMenus) {
+  AdFixture f(Networks{.admob = false, .tapjoy = false, .videoNet = false});
+  f.ads().BannerLoad();
+  f.Seconds(1.0f);
+  const int failures = f.Logged("HandleFailedToReceiveAd");
+  ASSERT_GE(failures, 1);
+  const int loads = f.Logged("BannerLoad");
+  f.Seconds(100.0f);  // its turn comes after the interstitial's and the video's, 30 s apart
+  EXPECT_GT(f.Logged("BannerLoad"), loads) << "the retry asks for a banner again";
+  EXPECT_GT(f.Logged("HandleFailedToReceiveAd"), failures) << "and the network is asked again";
+}
+
 }  // namespace
