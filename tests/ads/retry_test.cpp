@@ -80,14 +80,17 @@ TEST(Retry, FailedPlacementRequestsAreAskedAgainAfterAGrowingWait) {
 
 TEST(Retry, AFailedBannerLoadIsAskedForAgainOnTheMenus) {
   AdFixture f(Networks{.admob = false, .tapjoy = false, .videoNet = false});
+  auto bannerFailures = [&f] {
+    int n = 0;
+    for (const std::string& line : f.game.log().lines())
+      n += line.find("Banner") != std::string::npos && line.find("HandleFailedToReceiveAd") != std::string::npos;
+    return n;
+  };
   f.ads().BannerLoad();
   f.Seconds(1.0f);
-  const int failures = f.Logged("HandleFailedToReceiveAd");
-  ASSERT_GE(failures, 1);
-  const int loads = f.Logged("BannerLoad");
+  ASSERT_EQ(bannerFailures(), 1);
   f.Seconds(100.0f);  // its turn comes after the interstitial's and the video's, 30 s apart
-  EXPECT_GT(f.Logged("BannerLoad"), loads) << "the retry asks for a banner again";
-  EXPECT_GT(f.Logged("HandleFailedToReceiveAd"), failures) << "and the network is asked again";
+  EXPECT_GE(bannerFailures(), 2) << "the retry asked the network for a banner again";
 }
 
 }  // namespace
