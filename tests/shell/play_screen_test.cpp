@@ -28,8 +28,8 @@ class PlayScreen : public ::testing::Test, protected MainScene {
     PlaySolution(stage);
     ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Cleared; }, 15)) << "stage " << stage;
   }
-  // Both balls launched away from each other, out of the play area.
-  void Lose() {
+  // Both balls of stage 1 launched away from each other, towards the outside of the area.
+  void LaunchApart() {
     game.Touch(0, engine::TouchPhase::Began, {679, 540});
     game.Step();
     game.Touch(0, engine::TouchPhase::Moved, {900, 560});
@@ -41,6 +41,10 @@ class PlayScreen : public ::testing::Test, protected MainScene {
     game.Touch(0, engine::TouchPhase::Moved, {1020, 520});
     game.Step();
     game.Touch(0, engine::TouchPhase::Ended, {1020, 520});
+  }
+  // Both balls out of the play area: the stage fails.
+  void Lose() {
+    LaunchApart();
     ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Failed; }, 15));
     game.StepSeconds(0.5f);  // the fail buttons slide in
   }
@@ -295,17 +299,7 @@ TEST_F(PlayScreen, TheBackKeyWhileTheOfferRisesStillLeavesAWatchedAttemptThatCan
     game.Step(2);
   }
   // The sixth fail: the offer starts rising and the back key comes while it moves.
-  game.Touch(0, engine::TouchPhase::Began, {679, 540});
-  game.Step();
-  game.Touch(0, engine::TouchPhase::Moved, {900, 560});
-  game.Step();
-  game.Touch(0, engine::TouchPhase::Ended, {900, 560});
-  game.Step(2);
-  game.Touch(0, engine::TouchPhase::Began, {1241, 540});
-  game.Step();
-  game.Touch(0, engine::TouchPhase::Moved, {1020, 520});
-  game.Step();
-  game.Touch(0, engine::TouchPhase::Ended, {1020, 520});
+  LaunchApart();
   ASSERT_TRUE(StepUntil([&] { return Active("Canvas/Video"); }, 15));
   ASSERT_TRUE(main->b_change) << "the offer is still rising";
   game.BackKey();
