@@ -10,6 +10,16 @@ namespace {
 
 using test::MainScene;
 
+// From the title of a game of its own into stage 1 with START, and its recorded clear.
+void StartAndClearStageOne(MainScene& s) {
+  s.main->nowStage = 1;
+  s.Tap("Canvas/Intro/BtnStart");
+  ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
+  s.game.Step(2);
+  s.PlaySolution(1);
+  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+}
+
 // One game at a time: the singletons of the game are per process, so a test that needs a
 // store set before the start boots the game itself.
 class PlayScreen : public ::testing::Test, protected MainScene {
@@ -143,12 +153,7 @@ TEST_F(PlayScreen, TheLastStageAndAnEarlierEndStageGoBackToTheTitle) {
       s.game.Step(2);
       s.main->mPlay->Clear();
     } else {
-      s.main->nowStage = 1;
-      s.Tap("Canvas/Intro/BtnStart");
-      ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
-      s.game.Step(2);
-      s.PlaySolution(1);
-      ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+      ASSERT_NO_FATAL_FAILURE(StartAndClearStageOne(s));
     }
     s.game.StepSeconds(2.1f);
     EXPECT_EQ(s.Active("Canvas/Play/Message/Text_AllClear"), c.allClear) << c.endStage;
@@ -263,12 +268,7 @@ TEST_F(PlayScreen, LeavingOrRestartingUnderTheClearMessageDropsThePendingAdvance
     SCOPED_TRACE(c.button);
     MainScene s;
     s.Boot();
-    s.main->nowStage = 1;
-    s.Tap("Canvas/Intro/BtnStart");
-    ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
-    s.game.Step(2);
-    s.PlaySolution(1);
-    ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+    ASSERT_NO_FATAL_FAILURE(StartAndClearStageOne(s));
     // The message's own buttons are hidden; the player reaches them as the back key and a
     // stale tap would, through their click actions.
     s.Screen(c.button).GetComponent<ui::Button>()->onClick.Invoke();
