@@ -13,6 +13,9 @@ engine::Ref<AdControll> AdControll::_instance;
 namespace {
 
 constexpr float kRetrySeconds = 30.0f;
+// A failed Tapjoy placement request is asked again after 1 s, then 2, 4 ... up to a minute.
+constexpr float kPlacementRetryFirst = 1.0f;
+constexpr float kPlacementRetryLongest = 60.0f;
 
 std::string Text(int v) { return std::to_string(v); }
 
@@ -280,6 +283,9 @@ void AdControll::AdmobRetry(std::shared_ptr<engine::admob::Ad> sender) {
   switch (Which(*sender)) {
     case Sender::Banner:
       b_BannerLoaded = false;
+      // The failed load shows nothing: the request is made again instead of being taken
+      // for a banner already up (in play BannerLoad still asks for none).
+      b_BannerShow = false;
       BannerLoad();
       break;
     case Sender::Interstitial:
@@ -391,14 +397,16 @@ void AdControll::RewardBasedVideoLoad() {
   video->LoadAd(engine::admob::AdRequest{}, adRewardBasedVideoId);
 }
 
-engine::Routine AdControll::InterstitialPlacementLoad() {
+engine::Routine AdControll::InterstitialPlacementLoad(float after) {
+  if (after > 0) co_await engine::WaitSeconds{after};
   while (!engine::Tapjoy::IsConnected()) co_await engine::NextFrame{};
   engine::Log("mInterstitialPlacementLoad");
   mInterstitialPlacement = engine::TJPlacement::Create("Interstitial Video");
   mInterstitialPlacement->RequestContent();
 }
 
-engine::Routine AdControll::RewardedVideoPlacementLoad() {
+engine::Routine AdControll::RewardedVideoPlacementLoad(float after) {
+  if (after > 0) co_await engine::WaitSeconds{after};
   while (!engine::Tapjoy::IsConnected()) co_await engine::NextFrame{};
   engine::Log("mRewardedVideoPlacementLoad");
   mRewardedVideoPlacement = engine::TJPlacement::Create("Rewarded Video");
@@ -499,8 +507,20 @@ bool AdControll::ShowVideoNet(const char* placement) {
 
 void AdControll::HandlePlacementRequestSuccess(engine::TJPlacement& placement) {
   engine::Log("HandlePlacementRequestSuccess" + placement.GetName());
-  if (&placement == mInterstitialPlacement.get()) b_InterstitialPlacementLoaded = true;
-  if (&placement == mRewardedVideoPlacement.get()) b_RewardedVideoPlacementLoaded = true;
+  if (&placement == mInterstitialPlacement.get()) {
+    b_InterstitialPlacementLoaded = true;
+    interstitialPlacementRetry_ = 0;
+  }
+  if (&placement == mRewardedVideoPlacement.get()) {
+    b_RewardedVideoPlacementLoaded = true;
+    rewardedVideoPlacementRetry_ = 0;
+  }
+}
+
+float AdControll::NextPlacementRetry(float& delay) {
+  // Without fill every request fails at once: asking again at once would never stop.
+  delay = std::clamp(delay * 2, kPlacementRetryFirst, kPlacementRetryLongest);
+  return delay;
 }
 
 void AdControll::HandlePlacementRequestFailure(engine::TJPlacement& placement, std::string_view error) {
@@ -508,10 +528,10 @@ void AdControll::HandlePlacementRequestFailure(engine::TJPlacement& placement, s
   engine::Log("Request for " + placement.GetName() + " has failed because: " + engine::EscapeForLog(error));
   if (&placement == mInterstitialPlacement.get()) {
     b_InterstitialPlacementLoaded = false;
-    StartCoroutine(InterstitialPlacementLoad());
+    StartCoroutine(InterstitialPlacementLoad(NextPlacementRetry(interstitialPlacementRetry_)));
   } else if (&placement == mRewardedVideoPlacement.get()) {
     b_RewardedVideoPlacementLoaded = false;
-    StartCoroutine(RewardedVideoPlacementLoad());
+    StartCoroutine(RewardedVideoPlacementLoad(NextPlacementRetry(rewardedVideoPlacementRetry_)));
   }
 }
 

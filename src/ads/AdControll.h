@@ -131,8 +131,11 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   // The show routines of two sources, shared by both rotations.
   bool ShowVexa(Product product);
   bool ShowVideoNet(const char* placement);
-  engine::Routine InterstitialPlacementLoad();
-  engine::Routine RewardedVideoPlacementLoad();
+  // Waits `after` seconds of game time, then for the Tapjoy connection, then requests.
+  engine::Routine InterstitialPlacementLoad(float after = 0);
+  engine::Routine RewardedVideoPlacementLoad(float after = 0);
+  // The wait before asking again after a failure: doubles from the last one, within bounds.
+  static float NextPlacementRetry(float& delay);
   void HandleOnPurchaseRequest(engine::TJPlacement& placement, engine::TJActionRequest& request, std::string_view productId);
   void HandleOnRewardRequest(engine::TJPlacement& placement, engine::TJActionRequest& request, std::string_view itemId, int quantity);
   // Runs one of the rotations; false when no routine started a show.
@@ -166,6 +169,8 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   std::shared_ptr<engine::TJPlacement> mRewardedVideoPlacement;
   bool b_InterstitialPlacementLoaded = false;
   bool b_RewardedVideoPlacementLoaded = false;
+  float interstitialPlacementRetry_ = 0;  // the last wait after a failed request; 0 after a fill
+  float rewardedVideoPlacementRetry_ = 0;
   Client* client = nullptr;
   std::atomic<bool> b_VexaBannerShowing = false;
   const std::string adTolvicBannerId = "5d0c6f3e-2a41-4b8e-9c1f-6a7d2e4b9f01";

@@ -18,6 +18,7 @@
 #include "gameplay/StageStart.h"
 #include "platform/javabridge.h"
 #include "platform/sim/ad_overlay.h"
+#include "platform/sim/admob_sim.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "services/StartPage.h"
@@ -176,6 +177,10 @@ int RunGame(const GameOptions& given) {
   if (options.play) stage_start::StartStageOnceTitleIsUp(e, *options.play);
   for (long frame = 0; !e.quitRequested() && (!options.frames || frame < *options.frames); ++frame) {
     e.Frame(devices.NextFrameStep(e));
+    // Headless frames run as fast as they can: what the AdMob thread was handed in a frame
+    // is delivered before the next one, so the same input always plays the same.
+    if (options.headless)
+      if (auto* admob = e.GetSystem<sim::AdMobSim>()) admob->WaitIdle();
     // Ads are drawn over the first scene and every later one.
     if (frame == 0) sim::AdOverlay::Install();
     // Scenes load at the start of a frame, so the frame that has the title drew it.

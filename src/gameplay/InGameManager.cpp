@@ -1,5 +1,6 @@
 #include "gameplay/InGameManager.h"
 
+#include "common/stages.h"
 #include "gameplay/PlayArea.h"
 #include "gameplay/PlayContext.h"
 #include "gameplay/PlayerFire.h"
@@ -7,6 +8,7 @@
 #include "gameplay/StageMoments.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/physics.h"
 
 namespace {
 
@@ -82,7 +84,9 @@ engine::Routine InGameManager::TempLoad() {
   while (true) {
     co_await engine::NextFrame{};
     if (play_context::Controller* controller = play_context::Find()) {
-      controller->MainSceneUnderStage();
+      // The stage opened is the current one, so a restart or the advance goes on from it.
+      const engine::Scene* scene = gameObject().scene();
+      controller->MainSceneUnderStage(scene ? stages::ParseSceneName(scene->name()) : std::nullopt);
       co_return;
     }
   }
@@ -90,18 +94,46 @@ engine::Routine InGameManager::TempLoad() {
 
 void InGameManager::Update() {
   if (mPlayerFire.size() != 2) return;
-  bool inside[2];
+  bool outside[2];
   for (int k = 0; k < 2; ++k) {
     PlayerFire* ball = mPlayerFire[k].get();
-    inside[k] = !(ball && ball->mSTATE() == PlayerFire::_FIRE &&
-                  ball->transform().position().Magnitude() > play_area::kRadius);
+    outside[k] = ball && ball->mSTATE() == PlayerFire::_FIRE &&
+                 ball->transform().position().Magnitude() > play_area::kRadius;
   }
-  if (inside[0] || inside[1]) return;
+  // Only the two balls fusing clears the stage: one ball that can never come back while
+  // the other rests (so it cannot chase it) is already the loss.
+  bool stranded = false;
+  for (int k = 0; k < 2; ++k)
+    stranded = stranded || (outside[k] && GoneForGood(*mPlayerFire[k]) && AtRest(mPlayerFire[1 - k].get()));
+  if (!(outside[0] && outside[1]) && !stranded) return;
   // The balls fly on under physics alone; with their behaviours gone they count as gone,
   // so the loss is reported once.
-  for (auto& ball : mPlayerFire) engine::Destroy(*ball);
+  for (auto& ball : mPlayerFire)
+    if (ball) engine::Destroy(*ball);
   stage_moments::Fail(gameObject().scene(), {}, StageView());
   if (play_context::Controller* controller = play_context::Find()) controller->StageFailed();
+}
+
+bool InGameManager::AtRest(const PlayerFire* ball) {
+  constexpr float kStill = 0.01f;  // units per second
+  return ball && ball->mSTATE() == PlayerFire::_FIRE && !ball->isGravity && ball->mRigidbody &&
+         ball->mRigidbody->velocity().Magnitude() < kStill;
+}
+
+bool InGameManager::GoneForGood(const PlayerFire& ball) {
+  // Under gravity it may still fall back; a ball that rests out there may be pushed.
+  if (ball.isGravity || !ball.mRigidbody) return false;
+  const engine::Vector3 at = ball.transform().position();
+  const engine::Vector3 velocity = ball.mRigidbody->velocity();
+  if (math::Dot(velocity, at) <= 0) return false;  // at rest, or heading back in
+  // Moving away with nothing ahead and nothing around it (a zone it is inside may still
+  // turn it): no piece, zone or ball will ever bring it back.
+  namespace physics = engine::physics;
+  const auto triggers = engine::QueryTriggerInteraction::Collide;
+  for (engine::Collider* c : physics::OverlapSphere(at, ball.radius(), physics::kDefaultRaycastLayers, triggers))
+    if (&c->gameObject() != &ball.gameObject()) return false;
+  return !physics::SphereCast(at, ball.radius(), velocity.Normalized(), physics::kInfinity,
+                              physics::kDefaultRaycastLayers, triggers);
 }
 
 void InGameManager::DieEff() {

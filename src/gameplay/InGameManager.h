@@ -1,7 +1,8 @@
 // The runtime of one stage: the singleton the balls report to. It shows the effects of
 // fusion, death, hits and broken pieces with their sounds, counts broken pieces, holds the
-// tuning of the pull between the balls, fails the stage when both launched balls have left
-// the play area, prepares the stage's cameras and listeners, and brings up the main scene
+// tuning of the pull between the balls, fails the stage once the balls can no longer meet
+// (both launched balls out of the play area, or one gone out of it for good while the other
+// rests), prepares the stage's cameras and listeners, and brings up the main scene
 // when the stage scene was opened on its own. A stage file that cannot be played is
 // refused here, on the stage's first frame, and the game goes back to the title.
 #pragma once
@@ -50,6 +51,10 @@ class InGameManager : public engine::Behaviour {
 
  private:
   engine::Routine TempLoad();
+  // A launched ball outside the play area that nothing can bring back.
+  static bool GoneForGood(const PlayerFire& ball);
+  // Launched and lying still: it moves no more by itself.
+  static bool AtRest(const PlayerFire* ball);
   bool RefuseBadStage();
   void ShowEffect(const engine::Ref<engine::GameObject>& effect, engine::Vector3 pos);
 

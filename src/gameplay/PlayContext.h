@@ -4,6 +4,8 @@
 // nothing is heard and an outcome goes nowhere.
 #pragma once
 
+#include <optional>
+
 #include "common/seam.h"
 #include "sound/SoundManager.h"
 
@@ -23,8 +25,9 @@ class Controller {
   // Sets the current stage, then the play state, as a stage button does.
   virtual void PlayStage(int stage) = 0;
   virtual void BackToTitle() = 0;
-  // A stage opened on its own: the main scene has come up under it.
-  virtual void MainSceneUnderStage() = 0;
+  // A stage opened on its own: the main scene has come up under it. The stage opened (when
+  // its scene is named as a stage) becomes the current one, so a restart plays it again.
+  virtual void MainSceneUnderStage(std::optional<int> stage) = 0;
   // The play screen's outcome.
   virtual void StageFailed() = 0;
   virtual void StageCleared() = 0;

@@ -44,19 +44,34 @@ class InputState {
   // Events applied this frame, in order (what a recorder writes).
   const std::vector<InputEvent>& eventsThisFrame() const { return events_; }
 
-  const std::vector<Touch>& touches() const { return touches_; }
+  // The touches the game may read: those a screen above it has withheld are left out.
+  const std::vector<Touch>& touches() const { return visible_; }
+  // Every touch, withheld or not: what the UI routes to the screens that lie on top.
+  const std::vector<Touch>& allTouches() const { return touches_; }
   // Finger 0 (or the mouse) is down: held now, went down this frame, went up this frame.
-  bool primaryHeld() const { return primaryHeld_; }
-  bool primaryDown() const { return primaryDown_; }
-  bool primaryUp() const { return primaryUp_; }
+  // A withheld finger 0 is none of these.
+  bool primaryHeld() const { return primaryHeld_ && !PrimaryWithheld(); }
+  bool primaryDown() const { return primaryDown_ && !PrimaryWithheld(); }
+  bool primaryUp() const { return primaryUp_ && !PrimaryWithheld(); }
   math::Vector2 primaryPosition() const { return primaryPosition_; }
   bool backKeyDown() const { return backKeyDown_; }
+
+  // A screen of its own lies over the game (a full-screen ad, the platform's achievements
+  // list) and has taken this frame's input: from here on the game reads no back key, and
+  // every finger down now stays hidden from it until that finger lifts, so a drag made on
+  // that screen never reaches the game when it closes. Call in the input phase.
+  void Withhold();
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
   void SetScreenSize(int w, int h) { screenWidth_ = w, screenHeight_ = h; }
 
  private:
+  bool PrimaryWithheld() const;
+  void UpdateVisible();
+
   std::vector<Touch> touches_;
+  std::vector<Touch> visible_;  // touches_ without the withheld fingers
+  std::vector<int> withheld_;   // finger ids
   std::vector<InputEvent> events_;
   bool primaryHeld_ = false, primaryDown_ = false, primaryUp_ = false, backKeyDown_ = false;
   math::Vector2 primaryPosition_;

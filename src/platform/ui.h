@@ -172,6 +172,17 @@ class Canvas : public engine::Component {
   int sortingOrder_ = 0;
 };
 
+// A screen of its own over the game while its object is active in the hierarchy (a
+// full-screen ad, the platform's achievements list), as such screens are on a phone. In
+// the input phase, after the touches went to the widgets, the topmost one (by its root
+// canvas) takes the rest of the frame's input: the back key runs its onBack and nothing
+// else, and the game reads no touch of a finger that went down while it was up (see
+// engine::InputState::Withhold). Made in code, not in scene files.
+class ModalScreen : public engine::Component {
+ public:
+  std::function<void()> onBack;  // may be empty: then the back key does nothing at all
+};
+
 // ---------------------------------------------------------------------------------------
 // Graphics
 

@@ -70,6 +70,25 @@ void PlayUI::ShowPlaying() {
   Show(Btn_Restart, true);
   Show(Btn_Menu, true);
   Show(g_Text_Destroy, false);
+  // A new attempt starts clean: the panel and the fail buttons of the last one would
+  // otherwise stay over the stage for the rest of the run.
+  Show(g_Message_Panel, false);
+  Show(Btn_RestartFail, false);
+  Show(Btn_MenuFail, false);
+  Show(Text_StageNum, true);
+}
+
+void PlayUI::LeaveAttempt() {
+  CancelInvoke();
+  // Only the slide: the video offer's transition runs on this screen too, and stopping it
+  // would leave the transition flag set for good.
+  if (failSlide_) StopCoroutine(failSlide_);
+  failSlide_ = 0;
+}
+
+void PlayUI::PlayAgain() {
+  LeaveAttempt();
+  ShowPlaying();
 }
 
 void PlayUI::Update() {
@@ -80,6 +99,7 @@ void PlayUI::Update() {
 }
 
 void PlayUI::GoMenu() {
+  LeaveAttempt();  // an advance or return still pending would act on the title
   UIMain* main = UIMain::Instance();
   main->b_videoItem = false;
   main->b_PassItem = false;
@@ -94,7 +114,7 @@ void PlayUI::Restart() {
   UIMain* main = UIMain::Instance();
   engine::Current().UnloadScene(stages::SceneName(main->nowStage));
   main->GoPlay();
-  ShowPlaying();
+  PlayAgain();
   ++reTryNum;
   if (reTryNum >= 4) {
     reTryNum = 0;
@@ -151,7 +171,7 @@ void PlayUI::NextStage() {
     ++main->nowStage;
     if (main->clearStage() < main->nowStage) main->clearStage(main->nowStage);
     main->GoPlay();
-    ShowPlaying();
+    PlayAgain();
     if (main->mPlayBG) main->mPlayBG->BGSet(stages::Group(main->nowStage));
     return;
   }
@@ -165,7 +185,7 @@ void PlayUI::Fail() {
   Show(g_Text_Fail, true);
   Show(Btn_RestartFail, true);
   Show(Btn_MenuFail, true);
-  StartCoroutine(FailChange());
+  failSlide_ = StartCoroutine(FailChange());
   Show(Btn_Restart, false);
   Show(Btn_Menu, false);
   if (++failNum < 6) return;

@@ -36,9 +36,9 @@ class PlayUI : public engine::Behaviour {
   void UIOn();
   void UIOff();
   Outcome outcome() const { return outcome_; }
-  // The stage is played again after the video offer was taken: the fail it ended with
-  // no longer stands.
-  void PlayAgain() { outcome_ = Outcome::None; }
+  // A new attempt of the stage now loading (a restart, the video offer taken, the advance):
+  // what the last attempt had pending is dropped and the screen shows the "playing" layout.
+  void PlayAgain();
 
   void Start() override;
   void OnEnable() override;
@@ -47,8 +47,11 @@ class PlayUI : public engine::Behaviour {
 
  private:
   void ShowPlaying();
+  // Drops the delayed advance or return and the fail buttons' slide of this attempt.
+  void LeaveAttempt();
   void Restart();
   void NextStage();
   engine::Routine FailChange();
   Outcome outcome_ = Outcome::None;
+  std::uint64_t failSlide_ = 0;  // the running FailChange, 0 when none
 };

@@ -27,17 +27,15 @@ void VideoUI::Update() {
 
 void VideoUI::Watch() {
   UIMain* main = UIMain::Instance();
+  // While the offer still rises its closing would be dropped, leaving it over the stage.
+  if (main->b_change) return;
   engine::GameObject& offer = main->mVideoUI ? main->mVideoUI->gameObject() : gameObject();
   StartCoroutine(main->StateChange(&gameObject(), nullptr, DimLayerOf(offer), nullptr));
   engine::Current().UnloadScene(stages::SceneName(main->nowStage));
   main->GoPlay();
   PlayClick();
   AdControll::I()->RewardBasedVideoShow(&VideoUI::ADreward);
-  if (PlayUI* play = main->mPlay.get()) {
-    play->PlayAgain();
-    if (play->Btn_Restart) play->Btn_Restart->gameObject().SetActive(true);
-    if (play->Btn_Menu) play->Btn_Menu->gameObject().SetActive(true);
-  }
+  if (PlayUI* play = main->mPlay.get()) play->PlayAgain();
 }
 
 void VideoUI::ADreward() {
@@ -53,7 +51,9 @@ void VideoUI::ADreward() {
 void VideoUI::Out() {
   PlayClick();
   UIMain* main = UIMain::Instance();
-  if (!main || !main->mVideoUI) return;
+  // Declined while it still rises: the closing would be dropped and the fail message
+  // shown under an offer that stays up.
+  if (!main || !main->mVideoUI || main->b_change) return;
   engine::GameObject& offer = main->mVideoUI->gameObject();
   StartCoroutine(main->StateChange(&offer, nullptr, DimLayerOf(offer), nullptr));
   if (main->mPlay) main->mPlay->VideoFail();

@@ -32,7 +32,10 @@ class ControllerSeams final : public play_context::Controller,
     Main().mSTATE(UIMain::_PLAY);
   }
   void BackToTitle() override { Main().mSTATE(UIMain::_INTRO); }
-  void MainSceneUnderStage() override { Main().TempLoad(); }
+  void MainSceneUnderStage(std::optional<int> stage) override {
+    if (stage) Main().nowStage = *stage;
+    Main().TempLoad();
+  }
   void StageFailed() override {
     if (PlayUI* play = Main().mPlay.get()) play->Fail();
   }

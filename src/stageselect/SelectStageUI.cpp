@@ -123,6 +123,8 @@ void SelectStageUI::Refresh() {
     engine::Transform& t = button->transform();
     if (t.childCount()) SetAlpha(t.GetChild(0).gameObject().GetComponent<ui::Text>(), alpha);
     button->SetInteractable(unlocked);
+    for (engine::Transform* child : t.children())
+      if (child->gameObject().name() == "Lock") child->gameObject().SetActive(!unlocked);
     if (static_cast<int>(i) == clearStage - 1 && g_BestStage)
       g_BestStage->transform().SetPosition(button->transform().position());
   }

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "ad_fixture.h"
+#include "gameplay/InGameManager.h"
+#include "gameplay/PlayerFire.h"
+#include "platform/camera.h"
 #include "platform/sim/ad_overlay.h"
+#include "shell/EndUI.h"
+#include "shell/UIMain.h"
 
 namespace {
 
@@ -73,6 +78,87 @@ TEST(Overlay, TheBannerStripFollowsTheAdMobBanner) {
   f.ads().BannerHide();
   f.Frames();
   EXPECT_EQ(overlay.banner(), "");
+}
+
+
+// A full-screen ad over play and over the title, as the player meets it.
+class ScreenOfItsOwn : public ::testing::Test {
+ protected:
+  AdFixture f{Networks{.admob = true, .tapjoy = false, .videoNet = false}, /*withMainScene=*/true};
+  sim::AdOverlay& overlay = sim::AdOverlay::Install();
+  UIMain* main = UIMain::Instance();
+
+  void ShowAd() {
+    f.LetAdsLoad();
+    f.ads().InterstitialShow();
+    f.Frames(3);
+    ASSERT_EQ(overlay.title(), "AdMob ad");
+  }
+  void Play() {
+    main->nowStage = 1;
+    main->mSTATE(UIMain::_PLAY);
+    for (int i = 0; i < 120 && !InGameManager::Instance(); ++i) f.Frames();
+    f.Frames(2);
+    ASSERT_NE(InGameManager::Instance(), nullptr);
+  }
+  void Back() {
+    f.game.BackKey();
+    f.Frames();
+  }
+};
+
+TEST_F(ScreenOfItsOwn, ADragMadeDuringTheAdNeverLaunchesABall) {
+  ASSERT_NO_FATAL_FAILURE(Play());
+  ASSERT_NO_FATAL_FAILURE(ShowAd());
+  PlayerFire& ball = *InGameManager::Instance()->mPlayerFire[0];
+  engine::Vector3 at = engine::Camera::FindByObjectName("Main Camera")->WorldToScreenPoint(ball.transform().position());
+  f.game.Touch(0, engine::TouchPhase::Began, {at.x, at.y});
+  f.Frames();
+  f.game.Touch(0, engine::TouchPhase::Moved, {at.x + 200, at.y + 40});
+  f.Frames();
+  EXPECT_EQ(ball.mSTATE(), PlayerFire::_NONE) << "the ball is not grabbed through the ad";
+  overlay.Close();
+  f.Frames(3);
+  ASSERT_EQ(overlay.title(), "");
+  f.game.Touch(0, engine::TouchPhase::Moved, {at.x + 220, at.y + 40});
+  f.Frames();
+  f.game.Touch(0, engine::TouchPhase::Ended, {at.x + 220, at.y + 40});
+  f.Frames(5);
+  EXPECT_EQ(ball.mSTATE(), PlayerFire::_NONE) << "the finger that went down on the ad stays the ad's";
+}
+
+TEST_F(ScreenOfItsOwn, TheBackKeyClosesTheAdAndNothingElse) {
+  struct Case {
+    const char* where;
+    bool play;
+  };
+  for (Case c : {Case{"title", false}, Case{"play", true}}) {
+    SCOPED_TRACE(c.where);
+    if (c.play) {
+      ASSERT_NO_FATAL_FAILURE(Play());
+    }
+    ASSERT_NO_FATAL_FAILURE(ShowAd());
+    const UIMain::STATE before = main->mSTATE();
+    Back();
+    f.Frames(3);
+    EXPECT_EQ(overlay.title(), "") << "one press closes the ad";
+    EXPECT_EQ(main->mSTATE(), before);
+    EXPECT_FALSE(main->mEnd->gameObject().activeInHierarchy()) << "no \"Leave the game?\" under the ad";
+    EXPECT_EQ(f.timeScale(), 1.0f);
+  }
+}
+
+TEST_F(ScreenOfItsOwn, TheBannerLiesUnderTheAd) {
+  engine::Transform& root = overlay.transform();
+  int banner = -1, screen = -1;
+  for (int i = 0; i < static_cast<int>(root.childCount()); ++i) {
+    const std::string& name = root.GetChild(i).gameObject().name();
+    if (name == "Banner") banner = i;
+    if (name == "Screen") screen = i;
+  }
+  ASSERT_GE(banner, 0);
+  ASSERT_GE(screen, 0);
+  EXPECT_LT(banner, screen) << "drawn first, so the ad covers it";
 }
 
 }  // namespace

@@ -64,4 +64,33 @@ TEST(Retry, LoadsThatKeepFailingAreRetriedWithoutEnd) {
   EXPECT_GE(f.Logged("InterstitialLoad"), 2);
 }
 
+TEST(Retry, FailedPlacementRequestsAreAskedAgainAfterAGrowingWait) {
+  AdFixture f(Networks{.tapjoy = false});
+  // Waits of 1, 2, 4, 8, 16 and 32 s (plus the network's answer each time): about seven
+  // requests in the first minute, where asking again at once made one every frame.
+  f.Seconds(64.0f);
+  for (const char* placement : {"mInterstitialPlacementLoad", "mRewardedVideoPlacementLoad"}) {
+    EXPECT_GE(f.Logged(placement), 5) << placement << ": still asked again";
+    EXPECT_LE(f.Logged(placement), 8) << placement;
+  }
+  const int before = f.Logged("mInterstitialPlacementLoad");
+  f.Seconds(180.0f);
+  EXPECT_NEAR(f.Logged("mInterstitialPlacementLoad") - before, 3, 1) << "the wait stops growing at a minute";
+}
+
+TEST(Retry, AFailedBannerLoadIsAskedForAgainOnTheMenus) {
+  AdFixture f(Networks{.admob = false, .tapjoy = false, .videoNet = false});
+  auto bannerFailures = [&f] {
+    int n = 0;
+    for (const std::string& line : f.game.log().lines())
+      n += line.find("Banner") != std::string::npos && line.find("HandleFailedToReceiveAd") != std::string::npos;
+    return n;
+  };
+  f.ads().BannerLoad();
+  f.Seconds(1.0f);
+  ASSERT_EQ(bannerFailures(), 1);
+  f.Seconds(100.0f);  // its turn comes after the interstitial's and the video's, 30 s apart
+  EXPECT_GE(bannerFailures(), 2) << "the retry asked the network for a banner again";
+}
+
 }  // namespace

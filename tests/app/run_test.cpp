@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include <stb/stb_image.h>
@@ -208,6 +209,52 @@ TEST_F(GameBinary, UnknownOptionsAreRefused) {
   RunResult r = RunGame("--frobnicate");
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.output.find("frobnicate"), std::string::npos);
+}
+
+// Whether the object at `path` ("Canvas/Play/Btn_Menu") of a dumped scene is active in the
+// hierarchy; nullopt when the dump has no such object.
+std::optional<bool> ActiveIn(const nlohmann::json& scene, const std::string& path) {
+  const nlohmann::json* level = &scene["objects"];
+  bool active = true;
+  std::stringstream parts(path);
+  std::string name;
+  const nlohmann::json* found = nullptr;
+  while (std::getline(parts, name, '/')) {
+    found = nullptr;
+    for (const auto& o : *level)
+      if (o["name"] == name) found = &o;
+    if (!found) return std::nullopt;
+    active = active && found->value("active", true);
+    if (!found->contains("children")) break;
+    level = &(*found)["children"];
+  }
+  return active;
+}
+
+TEST_F(GameBinary, TheRecordedPlayLoopEndsOnOneStageInThePlayingLayout) {
+  // Fail, retry, clear, taps under the clear message, six fails with an interstitial, the
+  // back key while the video offer rises, watch, clear: with every ad network filling.
+  RunResult r = RunGame("--play 1 --ads always --no-java --frames 2690 --store " + P("prefs.db") + " --replay " +
+                        std::string(TWINORBS_ASSET_DIR) + "/solutions/play-loop.replay --dump " + P("out.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(P("out.json"));
+  auto dump = nlohmann::json::parse(in);
+  std::vector<std::string> stages;
+  const nlohmann::json* main = nullptr;
+  for (const auto& scene : dump["scenes"]) {
+    const std::string name = scene["name"];
+    if (name.rfind("1-", 0) == 0) stages.push_back(name);
+    if (name == "main") main = &scene;
+  }
+  EXPECT_EQ(stages, std::vector<std::string>{"1-3"}) << "both clears advanced, and one stage is loaded";
+  EXPECT_EQ(dump["store"]["clearStage"], 3);
+  ASSERT_NE(main, nullptr);
+  for (const char* shown : {"Canvas/Play", "Canvas/Play/Text_Stage", "Canvas/Play/Btn_Restart", "Canvas/Play/Btn_Menu"})
+    EXPECT_EQ(ActiveIn(*main, shown), true) << shown;
+  for (const char* hidden : {"Canvas/Play/Message", "Canvas/Play/Btn_RestartFail", "Canvas/Play/Btn_MenuFail",
+                             "Canvas/Video", "Canvas/Intro"})
+    EXPECT_EQ(ActiveIn(*main, hidden), false) << hidden;
+  EXPECT_EQ(r.output.find("sightLineArr"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "shell/IntroUI.h"
+#include "platform/ui.h"
+#include "shell/PlayUI.h"
 
 namespace test {
 namespace {
@@ -265,6 +267,19 @@ TEST_F(StageAlone, WithoutAControllerTheStagePlaysAndReportsNothing) {
   EXPECT_EQ(game.engine().Find("A"), nullptr);
   ASSERT_TRUE(manager.g_eff_fusion_result);
   EXPECT_TRUE(manager.g_eff_fusion_result->activeSelf());
+}
+
+TEST_F(StageAlone, AStageOpenedOnItsOwnIsTheOneARestartPlaysAgain) {
+  game.LoadScene("1-7");
+  game.Step(3);
+  UIMain* ui = UIMain::Instance();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->nowStage, 7);
+  ui->mPlay->Btn_Restart->onClick.Invoke();
+  game.Step(3);
+  EXPECT_NE(game.engine().GetScene("1-7"), nullptr) << "the same stage again";
+  EXPECT_EQ(game.engine().GetScene("1-1"), nullptr);
+  EXPECT_EQ(ui->mPlay->Text_StageNum->text(), "Stage 7");
 }
 
 TEST_F(StageAlone, PlayFromTheCommandLineStartsTheStageOnceTheTitleIsUp) {

@@ -1,6 +1,8 @@
 // The title, options and exit screens through their buttons, switches and the back key.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "shell/main_scene.h"
 
 namespace {
@@ -124,6 +126,39 @@ TEST_F(Menus, TheTitleShowsTheCurrentStageAndStartsIt) {
   EXPECT_EQ(Sounding().back(), "_ui_click_gamePlay");
   game.Step();
   EXPECT_NE(game.engine().GetScene("1-14"), nullptr);
+}
+
+TEST_F(Menus, TheBackKeyActsOnTheTopmostScreenOnly) {
+  Boot();
+  game.StepSeconds(2);  // signed in at the start
+  Tap("Canvas/Intro/Btn_Option");
+  Settle();
+  Tap("Canvas/Option/Panel/Btn_Achievement");
+  game.Step();
+  ASSERT_NE(game.engine().Find("AchievementsScreen"), nullptr) << "the platform's list is up";
+  game.BackKey();
+  game.Step(2);
+  EXPECT_EQ(game.engine().Find("AchievementsScreen"), nullptr) << "the back key closes the list";
+  EXPECT_EQ(main->mSTATE(), UIMain::_OPTION) << "and not the options behind it";
+  EXPECT_TRUE(Active("Canvas/Option"));
+  game.BackKey();
+  game.Step();
+  Settle();
+  EXPECT_EQ(main->mSTATE(), UIMain::_INTRO) << "the next press is the options screen's";
+}
+
+TEST_F(Menus, TheLayoutKeepsMarkersOnAdSettingsAndThePageDotsAboveTheBanner) {
+  Boot();
+  auto centre = [this](const char* path) { return Screen(path).transform().position(); };
+  const engine::Vector3 adSettings = centre("Canvas/Option/Panel/Btn_ADSetting");
+  const engine::Vector3 achievements = centre("Canvas/Option/Panel/Btn_Achievement");
+  for (const char* marker : {"Canvas/Option/Panel/g_AD_Alarm01", "Canvas/Option/Panel/g_AD_Alarm02"}) {
+    const float x = centre(marker).x;
+    EXPECT_LT(std::abs(x - adSettings.x), 200 + 1) << marker << " flags AD SETTINGS";
+    EXPECT_GT(std::abs(x - achievements.x), 200) << marker << " is not on ACHIEVEMENTS";
+  }
+  constexpr float kBannerHeight = 120;  // the banner strip along the bottom edge
+  EXPECT_GT(centre("Canvas/SelectStage/Paging").y - 20, kBannerHeight) << "the page dots stay above the banner";
 }
 
 }  // namespace

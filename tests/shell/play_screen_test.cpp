@@ -4,12 +4,24 @@
 #include <limits>
 
 #include "common/stages.h"
+#include "gameplay/InGameManager.h"
+#include "gameplay/PlayerFire.h"
 #include "shell/PlayUI.h"
 #include "shell/main_scene.h"
 
 namespace {
 
 using test::MainScene;
+
+// From the title of a game of its own into stage 1 with START, and its recorded clear.
+void StartAndClearStageOne(MainScene& s) {
+  s.main->nowStage = 1;
+  s.Tap("Canvas/Intro/BtnStart");
+  ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
+  s.game.Step(2);
+  s.PlaySolution(1);
+  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+}
 
 // One game at a time: the singletons of the game are per process, so a test that needs a
 // store set before the start boots the game itself.
@@ -29,8 +41,8 @@ class PlayScreen : public ::testing::Test, protected MainScene {
     PlaySolution(stage);
     ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Cleared; }, 15)) << "stage " << stage;
   }
-  // Both balls launched away from each other, out of the play area.
-  void Lose() {
+  // Both balls of stage 1 launched away from each other, towards the outside of the area.
+  void LaunchApart() {
     game.Touch(0, engine::TouchPhase::Began, {679, 540});
     game.Step();
     game.Touch(0, engine::TouchPhase::Moved, {900, 560});
@@ -42,10 +54,30 @@ class PlayScreen : public ::testing::Test, protected MainScene {
     game.Touch(0, engine::TouchPhase::Moved, {1020, 520});
     game.Step();
     game.Touch(0, engine::TouchPhase::Ended, {1020, 520});
+  }
+  // Both balls out of the play area: the stage fails.
+  void Lose() {
+    LaunchApart();
     ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Failed; }, 15));
     game.StepSeconds(0.5f);  // the fail buttons slide in
   }
   int Logged(const char* line) { return game.log().Count(line); }
+  // Stage scenes loaded now; never more than one.
+  int StagesLoaded() {
+    int n = 0;
+    for (int stage = 1; stage <= 100; ++stage) n += Loaded(stage);
+    return n;
+  }
+  // Exactly the "playing" layout: stage number, restart, menu, and nothing of an outcome.
+  void ExpectPlayingLayout(const std::string& when) {
+    SCOPED_TRACE(when);
+    for (const char* shown : {"Canvas/Play/Text_Stage", "Canvas/Play/Btn_Restart", "Canvas/Play/Btn_Menu"})
+      EXPECT_TRUE(Active(shown)) << shown;
+    for (const char* hidden : {"Canvas/Play/Message", "Canvas/Play/Btn_RestartFail", "Canvas/Play/Btn_MenuFail",
+                               "Canvas/Play/Message/Text_Clear", "Canvas/Play/Message/Text_Fail", "Canvas/Video"})
+      EXPECT_FALSE(Active(hidden)) << hidden;
+    EXPECT_EQ(StagesLoaded(), 1);
+  }
   // Five fails restarted with the fail screen's button, then the sixth, which brings up the
   // video offer a second later.
   void FailSixTimes() {
@@ -133,12 +165,7 @@ TEST_F(PlayScreen, TheLastStageAndAnEarlierEndStageGoBackToTheTitle) {
       s.game.Step(2);
       s.main->mPlay->Clear();
     } else {
-      s.main->nowStage = 1;
-      s.Tap("Canvas/Intro/BtnStart");
-      ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
-      s.game.Step(2);
-      s.PlaySolution(1);
-      ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+      ASSERT_NO_FATAL_FAILURE(StartAndClearStageOne(s));
     }
     s.game.StepSeconds(2.1f);
     EXPECT_EQ(s.Active("Canvas/Play/Message/Text_AllClear"), c.allClear) << c.endStage;
@@ -222,6 +249,117 @@ TEST_F(PlayScreen, TheBackKeyLeavesPlayButNotWhileTheClearMessageIsUp) {
   game.Step();
   EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
   EXPECT_FALSE(main->b_videoItem);
+}
+
+TEST_F(PlayScreen, EveryNewAttemptShowsExactlyThePlayingLayout) {
+  Boot();
+  EnterStage(1);
+  ExpectPlayingLayout("entering play");
+  Lose();
+  Tap("Canvas/Play/Btn_RestartFail");
+  ASSERT_TRUE(StepUntil([&] { return Loaded(1); }, 2));
+  game.Step(2);
+  ExpectPlayingLayout("restarted from the fail message");
+  Lose();
+  Tap("Canvas/Play/Btn_MenuFail");
+  EnterStage(1);
+  ExpectPlayingLayout("entering play after a fail and the menu");
+  Clear(1);
+  game.StepSeconds(2.1f);
+  ASSERT_TRUE(StepUntil([&] { return Loaded(2); }, 2));
+  game.Step(2);
+  ExpectPlayingLayout("the advance");
+}
+
+TEST_F(PlayScreen, LeavingOrRestartingUnderTheClearMessageDropsThePendingAdvance) {
+  struct Case {
+    const char* button;
+    UIMain::STATE state;
+  };
+  for (Case c : {Case{"Canvas/Play/Btn_Menu", UIMain::_INTRO}, Case{"Canvas/Play/Btn_Restart", UIMain::_PLAY}}) {
+    SCOPED_TRACE(c.button);
+    MainScene s;
+    s.Boot();
+    ASSERT_NO_FATAL_FAILURE(StartAndClearStageOne(s));
+    // The message's own buttons are hidden; the player reaches them as the back key and a
+    // stale tap would, through their click actions.
+    s.Screen(c.button).GetComponent<ui::Button>()->onClick.Invoke();
+    s.game.StepSeconds(3);
+    EXPECT_EQ(s.main->mSTATE(), c.state);
+    EXPECT_EQ(s.main->nowStage, 1) << "no advance after leaving the clear";
+    EXPECT_EQ(s.game.engine().GetScene("1-2"), nullptr);
+    if (c.state == UIMain::_INTRO) {
+      s.Tap("Canvas/Intro/BtnStart");
+      ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
+      s.game.Step(2);
+    }
+    EXPECT_NE(s.game.engine().GetScene("1-1"), nullptr);
+    EXPECT_FALSE(s.game.log().Contains("sightLineArr")) << "no copy of the stage was loaded";
+    s.PlaySolution(1);
+    EXPECT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15))
+        << "the new attempt can be cleared";
+  }
+}
+
+TEST_F(PlayScreen, TheBackKeyWhileTheOfferRisesStillLeavesAWatchedAttemptThatCanBeCleared) {
+  Boot();
+  EnterStage(1);
+  for (int fail = 1; fail <= 5; ++fail) {
+    Lose();
+    Tap("Canvas/Play/Btn_RestartFail");
+    ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::None && Loaded(1); }, 2));
+    game.Step(2);
+  }
+  // The sixth fail: the offer starts rising and the back key comes while it moves.
+  LaunchApart();
+  ASSERT_TRUE(StepUntil([&] { return Active("Canvas/Video"); }, 15));
+  ASSERT_TRUE(main->b_change) << "the offer is still rising";
+  game.BackKey();
+  game.Step();
+  game.StepSeconds(1);
+  EXPECT_TRUE(Active("Canvas/Video")) << "the offer finished rising";
+  EXPECT_FALSE(Active("Canvas/Play/Message/Text_Fail")) << "no fail message under the offer";
+  Tap("Canvas/Video/Panel/Btn_Watch");
+  ASSERT_TRUE(StepUntil([&] { return !Active("Canvas/Video") && Loaded(1); }, 3));
+  game.Step(2);
+  ExpectPlayingLayout("after watching");
+  Clear(1);
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_Clear"));
+}
+
+TEST_F(PlayScreen, AWatchPressedAndReleasedInOneFrameWhileTheOfferRisesLeavesNoOfferOverARestartedStage) {
+  Boot();
+  EnterStage(1);
+  ASSERT_NO_FATAL_FAILURE(Lose());
+  for (int fail = 2; fail <= 6; ++fail) play().Fail();  // the sixth as the stage reports it
+  game.Step(25);  // nearly up: the button is a few pixels from where it will stop
+  ASSERT_TRUE(main->b_change);
+  engine::Vector3 watch = Screen("Canvas/Video/Panel/Btn_Watch").transform().position();
+  game.Touch(0, engine::TouchPhase::Began, {watch.x, watch.y});
+  game.Touch(0, engine::TouchPhase::Ended, {watch.x, watch.y});
+  game.Step();
+  game.StepSeconds(1);
+  bool restarted = play().outcome() == PlayUI::Outcome::None;
+  EXPECT_NE(Active("Canvas/Video"), restarted) << "an offer up over a restarted stage, or neither";
+}
+
+TEST_F(PlayScreen, ABallGoneOutOfTheAreaForGoodFailsTheStageOnceTheOtherRests) {
+  Boot();
+  EnterStage(1);
+  InGameManager* manager = InGameManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->mPlayerFire.size(), 2u);
+  PlayerFire& away = *manager->mPlayerFire[0];
+  PlayerFire& resting = *manager->mPlayerFire[1];
+  // One ball launched and lying still where it is; the other flung far out of the area.
+  resting.mSTATE(PlayerFire::_FIRE);
+  away.mSTATE(PlayerFire::_FIRE);
+  away.transform().SetPosition({0, 30, 0});
+  away.mRigidbody->SetVelocity({0, 8, 0});
+  ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Failed; }, 1))
+      << "a stage that can no longer be cleared fails";
+  game.StepSeconds(1);
+  EXPECT_EQ(play().failNum, 1) << "one fail";
 }
 
 }  // namespace

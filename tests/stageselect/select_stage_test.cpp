@@ -92,7 +92,7 @@ class SelectStage : public ::testing::Test, protected test::MainScene {
 
 class Locks : public SelectStage, public ::testing::WithParamInterface<int> {};
 
-TEST_P(Locks, StagesUpToClearStageArePressableAndTheMarkerSitsOnTheBest) {
+TEST_P(Locks, StagesUpToClearStageArePressableOthersShowALockAndTheMarkerSitsOnTheBest) {
   const int clearStage = GetParam();
   Open(clearStage, clearStage);
   for (int stage = 1; stage <= 100; ++stage) {
@@ -102,6 +102,7 @@ TEST_P(Locks, StagesUpToClearStageArePressableAndTheMarkerSitsOnTheBest) {
     EXPECT_FLOAT_EQ(Alpha(path), unlocked ? 1 : 0.3f);
     EXPECT_FLOAT_EQ(Alpha(path + "/Label"), unlocked ? 1 : 0.3f);
     EXPECT_EQ(Screen(path.c_str()).GetComponent<CustomButton>()->interactable(), unlocked);
+    EXPECT_EQ(Screen((path + "/Lock").c_str()).activeSelf(), !unlocked) << "a locked button shows its lock";
     char label[12];  // room for any int: optimised builds check what snprintf could write
     std::snprintf(label, sizeof label, "%02d", stage);
     EXPECT_EQ(Screen((path + "/Label").c_str()).GetComponent<ui::Text>()->text(), label);

@@ -28,12 +28,30 @@ bool ParseTouchPhase(const std::string& text, TouchPhase& out) {
 }
 
 void InputState::BeginFrame() {
-  std::erase_if(touches_, [](const Touch& t) {
-    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  std::erase_if(touches_, [this](const Touch& t) {
+    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return false;
+    std::erase(withheld_, t.fingerId);  // a lifted finger is the game's again next time
+    return true;
   });
   for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
   events_.clear();
   primaryDown_ = primaryUp_ = backKeyDown_ = false;
+  UpdateVisible();
+}
+
+void InputState::Withhold() {
+  for (const Touch& t : touches_)
+    if (std::find(withheld_.begin(), withheld_.end(), t.fingerId) == withheld_.end()) withheld_.push_back(t.fingerId);
+  backKeyDown_ = false;
+  UpdateVisible();
+}
+
+bool InputState::PrimaryWithheld() const { return std::find(withheld_.begin(), withheld_.end(), 0) != withheld_.end(); }
+
+void InputState::UpdateVisible() {
+  visible_.clear();
+  for (const Touch& t : touches_)
+    if (std::find(withheld_.begin(), withheld_.end(), t.fingerId) == withheld_.end()) visible_.push_back(t);
 }
 
 void InputState::Apply(const InputEvent& e) {
@@ -70,6 +88,7 @@ void InputState::Apply(const InputEvent& e) {
       primaryHeld_ = false;
     }
   }
+  UpdateVisible();
 }
 
 InputState& Input() { return Engine::Current().input(); }

@@ -79,9 +79,12 @@ engine::GameObject& OpenAchievementsScreen(const std::vector<AchievementRow>& ro
   close.AddComponent<ui::Image>().SetColor({0.25f, 0.55f, 0.95f, 1});
   auto& button = close.AddComponent<ui::Button>();
   engine::Ref<engine::GameObject> screen(root);
-  button.onClick.AddListener(root, [screen] {
+  auto closeScreen = [screen] {
     if (screen) engine::Destroy(*screen);
-  });
+  };
+  button.onClick.AddListener(root, closeScreen);
+  // The back key closes the list and reaches nothing of the game below it.
+  root.AddComponent<ui::ModalScreen>().onBack = closeScreen;
   engine::GameObject& label = UiObject("Label", &close, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
   AddText(label, "Close", 44, Color::White(), engine::draw::Align::Center);
   return root;

@@ -71,14 +71,30 @@ ui::Text& AdOverlay::MakeText(engine::Transform& parent, std::string name, engin
 void AdOverlay::Build() {
   engine::Transform& root = transform();
 
+  // The banner first: a full-screen ad lies over it, as it does on a phone.
+  engine::GameObject& strip = Child(root, "Banner");
+  ui::RectTransform& stripRect = Rect(strip);
+  stripRect.SetAnchorMin({0, 0});
+  stripRect.SetAnchorMax({1, 0});
+  stripRect.SetPivot({0.5f, 0});
+  stripRect.SetSizeDelta({0, 120});
+  stripRect.SetAnchoredPosition({0, 0});  // along the bottom edge
+  strip.AddComponent<ui::Image>().SetColor({0.95f, 0.8f, 0.2f, 1});
+  bannerText_ = &MakeText(strip.transform(), "Text", {0, 0}, 48);
+  bannerText_->SetColor({0.1f, 0.1f, 0.1f, 1});
+  bannerStrip_ = &strip;
+  strip.SetActive(false);
+
   engine::GameObject& screen = Child(root, "Screen");
   ui::RectTransform& screenRect = Rect(screen);
   screenRect.SetAnchorMin({0, 0});
   screenRect.SetAnchorMax({1, 1});
   screenRect.SetSizeDelta({0, 0});
   screenRect.SetAnchoredPosition({0, 0});
-  // The shade takes every touch, so the game underneath cannot be played during the ad.
+  // The shade takes every touch, so the game underneath cannot be played during the ad;
+  // the ad is a screen of its own, so the balls and the back key do not reach the game.
   screen.AddComponent<ui::Image>().SetColor({0.05f, 0.05f, 0.08f, 0.92f});
+  screen.AddComponent<ui::ModalScreen>().onBack = [this] { Close(); };
   title_ = &MakeText(screen.transform(), "Network", {0, 120}, 96);
   countdown_ = &MakeText(screen.transform(), "Countdown", {0, -40}, 56);
 
@@ -97,18 +113,6 @@ void AdOverlay::Build() {
   screen_ = &screen;
   screen.SetActive(false);
 
-  engine::GameObject& strip = Child(root, "Banner");
-  ui::RectTransform& stripRect = Rect(strip);
-  stripRect.SetAnchorMin({0, 0});
-  stripRect.SetAnchorMax({1, 0});
-  stripRect.SetPivot({0.5f, 0});
-  stripRect.SetSizeDelta({0, 120});
-  stripRect.SetAnchoredPosition({0, 0});  // along the bottom edge
-  strip.AddComponent<ui::Image>().SetColor({0.95f, 0.8f, 0.2f, 1});
-  bannerText_ = &MakeText(strip.transform(), "Text", {0, 0}, 48);
-  bannerText_->SetColor({0.1f, 0.1f, 0.1f, 1});
-  bannerStrip_ = &strip;
-  strip.SetActive(false);
 }
 
 void AdOverlay::Present(std::string network, int seconds, std::function<void()> closed) {

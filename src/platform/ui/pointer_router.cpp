@@ -42,7 +42,7 @@ void PointerRouter::Route(engine::Engine& e) {
   const double now = e.unscaledTime();
   std::vector<int> seen;
   // A copy: listeners run from here and must not be able to pull the list away.
-  const std::vector<engine::Touch> touches = input.touches();
+  const std::vector<engine::Touch> touches = input.allTouches();
   for (const engine::Touch& t : touches) {
     const Vector2 at = t.position / scale;
     seen.push_back(t.fingerId);

@@ -15,6 +15,7 @@ void RegisterComponents() {
   engine::RegisterComponent<Toggle>("Toggle");
   engine::RegisterComponent<ScrollView>("ScrollView");
   engine::RegisterComponent<UiDemo>("UiDemo");
+  engine::RegisterComponent<ModalScreen>("ModalScreen");
 }
 
 void Install(engine::Engine& engine) {

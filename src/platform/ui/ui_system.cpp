@@ -13,6 +13,20 @@ void ForEachObject(engine::Transform& t, const auto& visit) {
   for (engine::Transform* c : t.children()) ForEachObject(*c, visit);
 }
 
+int SortingOrderOf(engine::GameObject& go) {
+  engine::Transform* t = &go.transform();
+  while (t->parent()) t = t->parent();
+  Canvas* c = t->gameObject().GetComponent<Canvas>();
+  return c ? c->sortingOrder() : 0;
+}
+
+ModalScreen* TopmostModal(engine::Engine& e) {
+  ModalScreen* top = nullptr;
+  for (ModalScreen* m : e.FindObjectsOfType<ModalScreen>())
+    if (!top || SortingOrderOf(m->gameObject()) >= SortingOrderOf(top->gameObject())) top = m;
+  return top;
+}
+
 }  // namespace
 
 void UiSystem::Input(engine::Engine& e) {
@@ -25,6 +39,12 @@ void UiSystem::Input(engine::Engine& e) {
   for (Canvas* c : RootCanvases(e)) c->FitToScreen(width, height);
   for (ScrollView* v : e.FindObjectsOfType<ScrollView>()) v->Glide(e.unscaledDeltaTime());
   router_.Route(e);
+  if (ModalScreen* modal = TopmostModal(e)) {
+    // Copied first: the action may close the screen and drop the component.
+    std::function<void()> back = e.input().backKeyDown() ? modal->onBack : nullptr;
+    e.input().Withhold();
+    if (back) back();
+  }
 }
 
 void UiSystem::Render(engine::Engine& e) {
