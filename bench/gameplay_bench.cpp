@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "common/stages.h"
-#include "gameplay/AimPath.h"
-#include "gameplay/GameplayComponents.h"
+#include "gameplay/aim_path.h"
+#include "gameplay/gameplay_components.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/PlayerFire.h"
-#include "gameplay/StageStart.h"
-#include "gameplay/StageSurroundings.h"
+#include "gameplay/stage_start.h"
+#include "gameplay/stage_surroundings.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ads/vexa/CallbackGate.h"
+#include "ads/vexa/callback_gate.h"
 #include "ads/vexa/Client.h"
 #include "platform/admob.h"
 #include "platform/engine.h"

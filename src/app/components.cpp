@@ -4,13 +4,13 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "shell/ShellComponents.h"
-#include "sound/SoundComponents.h"
+#include "shell/shell_components.h"
+#include "sound/sound_components.h"
 #include "ads/AdControll.h"
 #include "ads/vexa/GuideMain.h"
-#include "gameplay/GameplayComponents.h"
+#include "gameplay/gameplay_components.h"
 #include "platform/physics.h"
-#include "services/ServiceComponents.h"
+#include "services/service_components.h"
 
 namespace app {
 

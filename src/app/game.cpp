@@ -15,13 +15,13 @@
 #include "app/window_memory.h"
 #include "common/stages.h"
 #include "platform/draw2d.h"
-#include "gameplay/StageStart.h"
+#include "gameplay/stage_start.h"
 #include "platform/javabridge.h"
 #include "platform/sim/ad_overlay.h"
 #include "platform/sim/admob_sim.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "services/StartPage.h"
+#include "services/start_page.h"
 #include "sound/synth/synth.h"
 
 namespace app {

@@ -13,7 +13,7 @@
 #include "platform/sim/tapjoy_placement_sim.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "platform/sim/videonet_sim.h"
-#include "services/GameServices.h"
+#include "services/game_services.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #include "gameplay/Landmark.h"
 
-#include "gameplay/PieceLook.h"
-#include "gameplay/StageLayers.h"
+#include "gameplay/piece_look.h"
+#include "gameplay/stage_layers.h"
 #include "platform/physics.h"
 
 void Landmark::Describe(engine::Fields& f) {

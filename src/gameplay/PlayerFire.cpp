@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "gameplay/InGameManager.h"
-#include "gameplay/PieceLook.h"
-#include "gameplay/PlayArea.h"
-#include "gameplay/PlayContext.h"
-#include "gameplay/StageLayers.h"
+#include "gameplay/piece_look.h"
+#include "gameplay/play_area.h"
+#include "gameplay/play_context.h"
+#include "gameplay/stage_layers.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gameplay/Landmark.h"
-#include "gameplay/StrengthRing.h"
+#include "gameplay/strength_ring.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"

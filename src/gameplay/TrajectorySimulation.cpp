@@ -1,9 +1,9 @@
 #include "gameplay/TrajectorySimulation.h"
 
-#include "gameplay/AimPath.h"
-#include "gameplay/PlayContext.h"
+#include "gameplay/aim_path.h"
+#include "gameplay/play_context.h"
 #include "gameplay/PlayerFire.h"
-#include "gameplay/StageSurroundings.h"
+#include "gameplay/stage_surroundings.h"
 #include "platform/physics.h"
 
 namespace {

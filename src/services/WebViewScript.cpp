@@ -4,7 +4,7 @@
 
 #include "platform/input.h"
 #include "platform/ui.h"
-#include "services/StartPage.h"
+#include "services/start_page.h"
 
 namespace {
 // The page's texts are outside input: escaped so that they cannot forge log lines.

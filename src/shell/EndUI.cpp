@@ -1,6 +1,6 @@
 #include "shell/EndUI.h"
 
-#include "shell/Screens.h"
+#include "shell/screens.h"
 #include "shell/UIMain.h"
 
 using screens::PlayClick;

@@ -2,7 +2,7 @@
 
 #include "common/stages.h"
 #include "shell/EndUI.h"
-#include "shell/Screens.h"
+#include "shell/screens.h"
 #include "shell/UIMain.h"
 #include "sound/SoundManager.h"
 #include "stageselect/SelectStageUI.h"

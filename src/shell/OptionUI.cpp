@@ -1,8 +1,8 @@
 #include "shell/OptionUI.h"
 
 #include "ads/AdControll.h"
-#include "services/GameServices.h"
-#include "shell/Screens.h"
+#include "services/game_services.h"
+#include "shell/screens.h"
 #include "shell/UIMain.h"
 #include "sound/SoundManager.h"
 

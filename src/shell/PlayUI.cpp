@@ -9,7 +9,7 @@
 #include "gameplay/InGameManager.h"
 #include "services/TapjoyIns.h"
 #include "shell/PlayBG.h"
-#include "shell/Screens.h"
+#include "shell/screens.h"
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
 

@@ -5,7 +5,7 @@
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
 #include "shell/PlayUI.h"
-#include "shell/Screens.h"
+#include "shell/screens.h"
 #include "shell/UIMain.h"
 
 using screens::DimLayerOf;

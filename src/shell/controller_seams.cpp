@@ -1,7 +1,7 @@
 #include "shell/controller_seams.h"
 
 #include "ads/ad_context.h"
-#include "gameplay/PlayContext.h"
+#include "gameplay/play_context.h"
 #include "shell/PlayUI.h"
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "gameplay/StageStart.h"
-#include "gameplay/StageSurroundings.h"
+#include "gameplay/stage_start.h"
+#include "gameplay/stage_surroundings.h"
 #include "gameplay/stage_fixture.h"
 
 namespace test {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "gameplay/GameplayComponents.h"
+#include "gameplay/gameplay_components.h"
 #include "gameplay/Landmark.h"
-#include "gameplay/PieceLook.h"
+#include "gameplay/piece_look.h"
 #include "platform/sdl/offscreen.h"
 
 namespace {

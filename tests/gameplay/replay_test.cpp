@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/stages.h"
-#include "gameplay/StageStart.h"
+#include "gameplay/stage_start.h"
 #include "stagetool/attempt.h"
 
 namespace test {

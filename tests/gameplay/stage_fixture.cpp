@@ -1,8 +1,8 @@
 #include "gameplay/stage_fixture.h"
 
 #include "common/stages.h"
-#include "gameplay/GameplayComponents.h"
-#include "gameplay/StageStart.h"
+#include "gameplay/gameplay_components.h"
+#include "gameplay/stage_start.h"
 #include "platform/camera.h"
 #include "platform/headless/headless_audio.h"
 

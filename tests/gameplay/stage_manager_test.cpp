@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "gameplay/StageLoadGuard.h"
-#include "gameplay/StageStart.h"
+#include "gameplay/stage_load_guard.h"
+#include "gameplay/stage_start.h"
 #include "gameplay/stage_fixture.h"
 #include "platform/audio.h"
 #include "platform/camera.h"

@@ -5,7 +5,7 @@
 #include "platform/sim/game_services_sim.h"
 #include "platform/ui.h"
 #include "services/GPGSIds.h"
-#include "services/GameServices.h"
+#include "services/game_services.h"
 #include "support/log_capture.h"
 
 namespace {

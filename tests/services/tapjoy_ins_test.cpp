@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/tapjoy_sim.h"
-#include "services/ServiceComponents.h"
+#include "services/service_components.h"
 #include "services/TapjoyIns.h"
 #include "support/log_capture.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/sim/scripted_web_view.h"
 #include "platform/ui.h"
-#include "services/ServiceComponents.h"
-#include "services/StartPage.h"
+#include "services/service_components.h"
+#include "services/start_page.h"
 #include "services/WebViewScript.h"
 #include "support/log_capture.h"
 

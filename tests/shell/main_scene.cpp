@@ -7,7 +7,7 @@
 
 #include "app/replay.h"
 #include "common/stages.h"
-#include "gameplay/StageLoadGuard.h"
+#include "gameplay/stage_load_guard.h"
 
 namespace test {
 

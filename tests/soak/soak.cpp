@@ -24,7 +24,7 @@
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
-#include "gameplay/StageStart.h"
+#include "gameplay/stage_start.h"
 #include "platform/camera.h"
 #include "platform/sim/admob_sim.h"
 #include "platform/sim/tapjoy_placement_sim.h"

@@ -12,7 +12,7 @@
 
 #include "common/stages.h"
 #include "gameplay/Landmark.h"
-#include "gameplay/StageStart.h"
+#include "gameplay/stage_start.h"
 #include "stagetool/stage_lint.h"
 #include "stagetool/stage_names.h"
 

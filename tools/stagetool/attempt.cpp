@@ -8,7 +8,7 @@
 
 #include "common/stages.h"
 #include "gameplay/PlayerFire.h"
-#include "gameplay/StageStart.h"
+#include "gameplay/stage_start.h"
 #include "platform/camera.h"
 #include "shell/UIMain.h"
 #include "support/headless_game.h"

@@ -13,7 +13,7 @@
 
 #include "attempt.h"
 #include "common/stages.h"
-#include "gameplay/StageStart.h"
+#include "gameplay/stage_start.h"
 #include "solver.h"
 #include "stage_names.h"
 

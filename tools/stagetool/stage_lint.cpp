@@ -7,9 +7,9 @@
 
 #include "common/stages.h"
 #include "gameplay/Landmark.h"
-#include "gameplay/PlayArea.h"
+#include "gameplay/play_area.h"
 #include "gameplay/PlayerFire.h"
-#include "gameplay/StageCheck.h"
+#include "gameplay/stage_check.h"
 #include "platform/camera.h"
 #include "stage_names.h"
 #include "support/headless_game.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/vexa/VexaEnums.h"
+#include "ads/vexa/vexa_enums.h"
 
 // One callback or none. Set and cleared from any thread while reports may be arriving on
 // another: the report runs the callback that was set when it arrived.

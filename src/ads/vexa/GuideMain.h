@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "ads/vexa/CallbackGate.h"
+#include "ads/vexa/callback_gate.h"
 #include "ads/vexa/Client.h"
 #include "platform/engine.h"
 #include "platform/ui.h"

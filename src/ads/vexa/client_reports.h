@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ads/vexa/CallbackGate.h"
+#include "ads/vexa/callback_gate.h"
 #include "ads/vexa/Client.h"
 
 // Replaces the client's report callbacks; a report arriving after the gate closed is dropped.

@@ -15,8 +15,8 @@
 
 #include "platform/ui.h"
 #include "platform/webkit/webkit_host.h"
-#include "services/ServiceComponents.h"
-#include "services/StartPage.h"
+#include "services/service_components.h"
+#include "services/start_page.h"
 #include "support/log_capture.h"
 
 extern char** environ;

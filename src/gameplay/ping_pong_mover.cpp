@@ -1,4 +1,4 @@
-#include "gameplay/PingPongMover.h"
+#include "gameplay/ping_pong_mover.h"
 
 #include <cmath>
 #include <numbers>

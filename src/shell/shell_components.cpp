@@ -1,4 +1,4 @@
-#include "shell/ShellComponents.h"
+#include "shell/shell_components.h"
 
 #include "shell/DelayAni.h"
 #include "shell/EndUI.h"

@@ -1,4 +1,4 @@
-#include "services/ServiceComponents.h"
+#include "services/service_components.h"
 
 #include "platform/webview.h"
 #include "services/TapjoyIns.h"

@@ -1,4 +1,4 @@
-#include "gameplay/StageCheck.h"
+#include "gameplay/stage_check.h"
 
 #include <vector>
 

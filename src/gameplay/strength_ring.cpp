@@ -1,4 +1,4 @@
-#include "gameplay/StrengthRing.h"
+#include "gameplay/strength_ring.h"
 
 #include <algorithm>
 #include <cmath>

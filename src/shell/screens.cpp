@@ -1,4 +1,4 @@
-#include "shell/Screens.h"
+#include "shell/screens.h"
 
 #include "sound/SoundManager.h"
 

@@ -1,4 +1,4 @@
-#include "gameplay/AimPath.h"
+#include "gameplay/aim_path.h"
 
 #include <algorithm>
 #include <cmath>

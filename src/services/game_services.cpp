@@ -1,4 +1,4 @@
-#include "services/GameServices.h"
+#include "services/game_services.h"
 
 #include <string>
 

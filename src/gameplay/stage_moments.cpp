@@ -1,4 +1,4 @@
-#include "gameplay/StageMoments.h"
+#include "gameplay/stage_moments.h"
 
 #include <algorithm>
 #include <cmath>

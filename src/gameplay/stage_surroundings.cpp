@@ -1,6 +1,6 @@
-#include "gameplay/StageSurroundings.h"
+#include "gameplay/stage_surroundings.h"
 
-#include "gameplay/StageLayers.h"
+#include "gameplay/stage_layers.h"
 #include "platform/physics.h"
 
 std::optional<aim::Obstacle> StageSurroundings::Cast(math::Vector3 origin, float radius, math::Vector3 direction,

@@ -1,9 +1,9 @@
-#include "gameplay/StageLoadGuard.h"
+#include "gameplay/stage_load_guard.h"
 
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
-#include "gameplay/PlayContext.h"
-#include "gameplay/StageCheck.h"
+#include "gameplay/play_context.h"
+#include "gameplay/stage_check.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sound/SoundComponents.h"
+#include "sound/sound_components.h"
 
 #include "sound/SoundManager.h"
 

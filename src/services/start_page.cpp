@@ -1,4 +1,4 @@
-#include "services/StartPage.h"
+#include "services/start_page.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
-#include "gameplay/StageStarter.h"
+#include "gameplay/stage_starter.h"
 
-#include "gameplay/PlayContext.h"
-#include "gameplay/StageStart.h"
+#include "gameplay/play_context.h"
+#include "gameplay/stage_start.h"
 
 void StageStarter::Update() {
   if (!play_context::Find()) return;

@@ -1,10 +1,10 @@
-#include "gameplay/StageStart.h"
+#include "gameplay/stage_start.h"
 
 #include <string>
 
 #include "common/stages.h"
-#include "gameplay/PlayContext.h"
-#include "gameplay/StageStarter.h"
+#include "gameplay/play_context.h"
+#include "gameplay/stage_starter.h"
 
 namespace stage_start {
 

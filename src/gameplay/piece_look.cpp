@@ -1,4 +1,4 @@
-#include "gameplay/PieceLook.h"
+#include "gameplay/piece_look.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "gameplay/AimPath.h"
+#include "gameplay/aim_path.h"
 
 namespace engine {
 class Collider;
