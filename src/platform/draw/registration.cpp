@@ -1,4 +1,3 @@
-#include "platform/audio.h"
 #include "platform/render.h"
 
 namespace engine {
@@ -9,12 +8,6 @@ void RegisterRenderComponents() {
   RegisterComponent<LineRenderer>("LineRenderer");
   RegisterComponent<ParticleBurst>("ParticleBurst");
   RegisterComponent<Animation>("Animation");
-}
-
-void RegisterAudioComponents() {
-  RegisterComponent<AudioClip>("AudioClip");
-  RegisterComponent<AudioSource>("AudioSource");
-  RegisterComponent<AudioListener>("AudioListener");
 }
 
 }  // namespace engine
