@@ -16,8 +16,7 @@
 // Everything here is main-thread only.
 //
 // Components are registered by RegisterComponents() under the names used in scene files:
-// "Canvas", "RectTransform", "Image", "Text", "Button", "Toggle", "ScrollView" (and
-// "UiDemo", the behaviour of the demo canvas assets/scenes/ui-demo.json).
+// "Canvas", "RectTransform", "Image", "Text", "Button", "Toggle", "ScrollView".
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include <memory>
 
 #include "platform/ui.h"
-#include "platform/ui/ui_demo.h"
 #include "platform/ui/ui_system.h"
 
 namespace ui {
@@ -14,7 +13,6 @@ void RegisterComponents() {
   engine::RegisterComponent<Button>("Button");
   engine::RegisterComponent<Toggle>("Toggle");
   engine::RegisterComponent<ScrollView>("ScrollView");
-  engine::RegisterComponent<UiDemo>("UiDemo");
   engine::RegisterComponent<ModalScreen>("ModalScreen");
 }
 

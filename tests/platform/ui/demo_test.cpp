@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ui_demo.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -12,6 +13,7 @@ namespace {
 class DemoCanvas : public UiFixture {
  protected:
   void SetUp() override {
+    engine::RegisterComponent<ui::UiDemo>("UiDemo");
     std::ifstream in(std::string(TWINORBS_ASSET_DIR) + "/scenes/ui-demo.json");
     std::stringstream text;
     text << in.rdbuf();

@@ -1,4 +1,4 @@
-#include "platform/ui/ui_demo.h"
+#include "ui_demo.h"
 
 #include <algorithm>
 #include <cmath>
