@@ -85,14 +85,14 @@ void BM_RenderFrame(benchmark::State& state) {
   engine::Engine e;
   engine::RegisterRenderComponents();
   engine::draw::RegisterBuiltinPictures();
-  sdl::DesktopOptions options;
+  engine::sdl::DesktopOptions options;
   options.window.offscreen = true;
   options.window.width = 1280;
   options.window.height = 720;
   options.audio = false;
   options.multisample = 4;  // as the windowed game asks
   options.multisampleOnCpu = false;
-  sdl::Desktop desktop = sdl::AddDesktopSystems(e, options);
+  engine::sdl::Desktop desktop = engine::sdl::AddDesktopSystems(e, options);
   if (!desktop) {
     state.SkipWithError("no offscreen window (SDL offscreen driver with EGL needed)");
     return;

@@ -25,7 +25,7 @@ constexpr int kDefaultFrameRate = 60;
 Devices::Devices(engine::Engine& e, const GameOptions& options, std::filesystem::path windowMemory)
     : windowMemory_(std::move(windowMemory)) {
   const bool sized = options.width > 0 && options.height > 0;
-  sdl::DesktopOptions d;
+  engine::sdl::DesktopOptions d;
   if (options.headless) {
     // Headless the screen is the engine's (or --size), fed to no device; a screenshot's
     // offscreen window follows it, and a replay's recorded screen wins over both.
@@ -47,7 +47,7 @@ Devices::Devices(engine::Engine& e, const GameOptions& options, std::filesystem:
     d.input = options.replay.empty();
   }
   if (!options.headless || !options.screenshot.empty()) {
-    desktop_ = sdl::AddDesktopSystems(e, d);
+    desktop_ = engine::sdl::AddDesktopSystems(e, d);
     if (!desktop_ && !options.headless) {
       engine::Log("Window: none could be opened; --headless runs the game without one");
       ok_ = false;
@@ -55,7 +55,7 @@ Devices::Devices(engine::Engine& e, const GameOptions& options, std::filesystem:
     }
   }
   realTime_ = desktop_ && !options.headless;
-  if (!realTime_ || !desktop_.audio) e.AddSystem(std::make_shared<headless::HeadlessAudio>());
+  if (!realTime_ || !desktop_.audio) e.AddSystem(std::make_shared<engine::headless::HeadlessAudio>());
   last_ = std::chrono::steady_clock::now();
 }
 

@@ -36,7 +36,7 @@ class Devices {
   bool SaveScreenshot(const std::string& path) const;
 
  private:
-  sdl::Desktop desktop_;
+  engine::sdl::Desktop desktop_;
   std::filesystem::path windowMemory_;
   bool realTime_ = false;
   bool ok_ = true;

@@ -130,14 +130,14 @@ int RunGame(const GameOptions& given) {
   }
   // The sounds are worked out and the JVM starts on threads of their own while the window
   // opens: none of the three needs another, and all are done before the first scene loads.
-  const sim::AdProfile ads = sim::AdProfile::Named(options.ads).value_or(sim::AdProfile{});
+  const engine::sim::AdProfile ads = engine::sim::AdProfile::Named(options.ads).value_or(engine::sim::AdProfile{});
   std::jthread clips([] { sound::synth::RegisterGameClips(); });
   std::jthread java;
   if (!options.noJava)
     java = std::jthread([ads] {
       if (engine::java::Available()) ConnectVexaToDesktop(ads);
     });
-  AddGameSystems(e, store, sim::AnalyticsFileBeside(storePath), ads);
+  AddGameSystems(e, store, engine::sim::AnalyticsFileBeside(storePath), ads);
   profile.Mark("game systems");
 
   if (!options.replay.empty()) {
@@ -180,9 +180,9 @@ int RunGame(const GameOptions& given) {
     // Headless frames run as fast as they can: what the AdMob thread was handed in a frame
     // is delivered before the next one, so the same input always plays the same.
     if (options.headless)
-      if (auto* admob = e.GetSystem<sim::AdMobSim>()) admob->WaitIdle();
+      if (auto* admob = e.GetSystem<engine::sim::AdMobSim>()) admob->WaitIdle();
     // Ads are drawn over the first scene and every later one.
-    if (frame == 0) sim::AdOverlay::Install();
+    if (frame == 0) engine::sim::AdOverlay::Install();
     // Scenes load at the start of a frame, so the frame that has the title drew it.
     if (profile.enabled() && e.GetScene("main")) profile.TitleDrawn();
     // A stage opened alone brings up the menus itself; one that did not load cannot.

@@ -23,7 +23,7 @@ int RunGame(const GameOptions& options);
 // are none, as tests of the ads install their own). `analyticsFile` receives the analytics
 // events; empty: none.
 void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueStore>& store,
-                    const std::filesystem::path& analyticsFile, const std::optional<sim::AdProfile>& ads);
+                    const std::filesystem::path& analyticsFile, const std::optional<engine::sim::AdProfile>& ads);
 
 // The dump written by --dump: every loaded scene with its objects' fields, and the store.
 std::string DumpState(const engine::Engine& e);

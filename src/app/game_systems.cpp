@@ -18,21 +18,21 @@
 namespace app {
 
 void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueStore>& store,
-                    const std::filesystem::path& analyticsFile, const std::optional<sim::AdProfile>& ads) {
+                    const std::filesystem::path& analyticsFile, const std::optional<engine::sim::AdProfile>& ads) {
   e.AddSystem(std::make_shared<engine::PhysicsWorld>());
-  sim::TapjoySim::Settings tapjoy;
+  engine::sim::TapjoySim::Settings tapjoy;
   tapjoy.analyticsFile = analyticsFile;
-  sim::TapjoySim::Install(e, tapjoy);
+  engine::sim::TapjoySim::Install(e, tapjoy);
   if (ads) {
-    sim::TapjoyPlacementSim::Install(e, *ads);
-    sim::AdMobSim::Install(e, *ads);
-    sim::VideoNetSim::Install(e, *ads);
+    engine::sim::TapjoyPlacementSim::Install(e, *ads);
+    engine::sim::AdMobSim::Install(e, *ads);
+    engine::sim::VideoNetSim::Install(e, *ads);
   }
-  sim::GameServicesSim::Settings games;
+  engine::sim::GameServicesSim::Settings games;
   const auto ids = GameServices::AchievementTable();
   for (std::size_t i = 0; i < ids.size(); ++i)
     games.achievements.push_back({std::string(ids[i]), std::to_string(10 * (i + 1)) + " Star"});
-  sim::GameServicesSim::Install(e, store, games);
+  engine::sim::GameServicesSim::Install(e, store, games);
 }
 
 namespace {

@@ -24,16 +24,16 @@ class OverlayPresenter final : public java::ProxyHandler {
       const auto* seconds = std::get_if<std::int32_t>(&args[2]);
       if (product && network && seconds) {
         java::Class vexa = vexa_;
-        sim::AdOverlay::Present(*network, *seconds, [vexa, p = *product] {
+        engine::sim::AdOverlay::Present(*network, *seconds, [vexa, p = *product] {
           if (auto sdk = vexa.CallStatic<java::Object>("getInstance")) sdk->Call<void>("closeAd", p);
         });
         return {};
       }
     } else if (method == "showBanner") {
-      sim::AdOverlay::PresentBanner("Vexa", true);
+      engine::sim::AdOverlay::PresentBanner("Vexa", true);
       return {};
     } else if (method == "hideBanner") {
-      sim::AdOverlay::PresentBanner("Vexa", false);
+      engine::sim::AdOverlay::PresentBanner("Vexa", false);
       return {};
     }
     engine::Log("Vexa presenter: unexpected call " + engine::EscapeForLog(method));
@@ -46,7 +46,7 @@ class OverlayPresenter final : public java::ProxyHandler {
 
 }  // namespace
 
-bool ConnectVexaToDesktop(const sim::AdProfile& profile) {
+bool ConnectVexaToDesktop(const engine::sim::AdProfile& profile) {
   std::optional<java::Class> vexa = java::Class::Find(kVexaClass);
   if (!vexa) {
     engine::Log("Vexa: the SDK's Java side is missing; it keeps its own behaviour");

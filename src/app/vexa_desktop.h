@@ -7,4 +7,4 @@
 
 // Main thread, once the Java bridge is up; false (with one log line) when the SDK's classes
 // cannot be reached, and the SDK keeps its own behaviour.
-bool ConnectVexaToDesktop(const sim::AdProfile& profile);
+bool ConnectVexaToDesktop(const engine::sim::AdProfile& profile);

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace engine::sim {
 class AdMobSim;
 }
 
@@ -87,7 +87,7 @@ class Ad : public std::enable_shared_from_this<Ad> {
   std::atomic<bool> loaded_ = false;
 
  private:
-  friend class sim::AdMobSim;
+  friend class engine::sim::AdMobSim;
   Kind kind_;
   std::string adUnitId_;
   std::string text_;

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace sim {
+namespace engine::sim {
 class TapjoyPlacementSim;
 }
 
@@ -85,7 +85,7 @@ class TJPlacement : public std::enable_shared_from_this<TJPlacement> {
 
  private:
   explicit TJPlacement(std::string name) : name_(std::move(name)) {}
-  friend class sim::TapjoyPlacementSim;
+  friend class engine::sim::TapjoyPlacementSim;
   std::string name_;
   bool contentReady_ = false;
 };

@@ -2,8 +2,8 @@
 
 #include "ads/vexa/VexaClient.h"
 
-sim::AdProfile AdFixture::Profile(bool fills, int skipPercent, bool ownThread) {
-  sim::AdProfile p = *sim::AdProfile::Named(fills ? "always" : "never");
+engine::sim::AdProfile AdFixture::Profile(bool fills, int skipPercent, bool ownThread) {
+  engine::sim::AdProfile p = *engine::sim::AdProfile::Named(fills ? "always" : "never");
   p.skipPercent = skipPercent;
   p.ownThread = ownThread;
   return p;
@@ -11,10 +11,10 @@ sim::AdProfile AdFixture::Profile(bool fills, int skipPercent, bool ownThread) {
 
 AdFixture::AdFixture(Networks n, bool withMainScene) {
   engine::Engine& e = game.engine();
-  tapjoy = sim::TapjoySim::Install(e, {.connectDelay = 0, .connects = true, .analyticsFile = {}});
-  placements = sim::TapjoyPlacementSim::Install(e, Profile(n.tapjoy, n.skipPercent, false));
-  admob = sim::AdMobSim::Install(e, Profile(n.admob, n.skipPercent, n.admobOwnThread));
-  videoNet = sim::VideoNetSim::Install(e, Profile(n.videoNet, n.skipPercent, false));
+  tapjoy = engine::sim::TapjoySim::Install(e, {.connectDelay = 0, .connects = true, .analyticsFile = {}});
+  placements = engine::sim::TapjoyPlacementSim::Install(e, Profile(n.tapjoy, n.skipPercent, false));
+  admob = engine::sim::AdMobSim::Install(e, Profile(n.admob, n.skipPercent, n.admobOwnThread));
+  videoNet = engine::sim::VideoNetSim::Install(e, Profile(n.videoNet, n.skipPercent, false));
   VexaClient::Use(vexa);
   if (withMainScene) game.LoadScene("main");
   ads();

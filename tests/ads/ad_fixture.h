@@ -31,10 +31,10 @@ class AdFixture {
 
   test::HeadlessGame game;
   std::shared_ptr<FakeVexa> vexa = std::make_shared<FakeVexa>();
-  std::shared_ptr<sim::TapjoySim> tapjoy;
-  std::shared_ptr<sim::TapjoyPlacementSim> placements;
-  std::shared_ptr<sim::AdMobSim> admob;
-  std::shared_ptr<sim::VideoNetSim> videoNet;
+  std::shared_ptr<engine::sim::TapjoySim> tapjoy;
+  std::shared_ptr<engine::sim::TapjoyPlacementSim> placements;
+  std::shared_ptr<engine::sim::AdMobSim> admob;
+  std::shared_ptr<engine::sim::VideoNetSim> videoNet;
 
   AdControll& ads() { return *AdControll::I(); }
   // Runs frames, letting the AdMob thread deliver what each frame made due.
@@ -45,5 +45,5 @@ class AdFixture {
   float timeScale() { return game.engine().timeScale(); }
   int Logged(const std::string& text) { return game.log().Count(text); }
 
-  static sim::AdProfile Profile(bool fills, int skipPercent, bool ownThread);
+  static engine::sim::AdProfile Profile(bool fills, int skipPercent, bool ownThread);
 };

@@ -24,7 +24,7 @@ class Overlay : public ::testing::TestWithParam<OverlayCase> {};
 TEST_P(Overlay, ShowsTheNetworkAndItsCountdownAndClosesEarly) {
   const OverlayCase& c = GetParam();
   AdFixture f(c.networks);
-  sim::AdOverlay& overlay = sim::AdOverlay::Install();
+  engine::sim::AdOverlay& overlay = engine::sim::AdOverlay::Install();
   f.LetAdsLoad();
   int rewards = 0;
   f.ads().RewardBasedVideoShow([&rewards] { ++rewards; });
@@ -49,9 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Overlay, PresentedAdsCloseThroughTheirOwnNetwork) {
   AdFixture f(Networks{.admob = false, .tapjoy = false, .videoNet = false});
-  sim::AdOverlay& overlay = sim::AdOverlay::Install();
+  engine::sim::AdOverlay& overlay = engine::sim::AdOverlay::Install();
   int closes = 0;
-  std::thread sdk([&closes] { sim::AdOverlay::Present("Vexa", 5, [&closes] { ++closes; }); });
+  std::thread sdk([&closes] { engine::sim::AdOverlay::Present("Vexa", 5, [&closes] { ++closes; }); });
   sdk.join();
   f.Seconds(2.0f);
   EXPECT_EQ(overlay.title(), "Vexa ad");
@@ -64,7 +64,7 @@ TEST(Overlay, PresentedAdsCloseThroughTheirOwnNetwork) {
 
 TEST(Overlay, TheBannerStripFollowsTheAdMobBanner) {
   AdFixture f;
-  sim::AdOverlay& overlay = sim::AdOverlay::Install();
+  engine::sim::AdOverlay& overlay = engine::sim::AdOverlay::Install();
   f.ads().BannerLoad();
   f.LetAdsLoad();
   EXPECT_EQ(overlay.banner(), "AdMob banner");
@@ -85,7 +85,7 @@ TEST(Overlay, TheBannerStripFollowsTheAdMobBanner) {
 class ScreenOfItsOwn : public ::testing::Test {
  protected:
   AdFixture f{Networks{.admob = true, .tapjoy = false, .videoNet = false}, /*withMainScene=*/true};
-  sim::AdOverlay& overlay = sim::AdOverlay::Install();
+  engine::sim::AdOverlay& overlay = engine::sim::AdOverlay::Install();
   UIMain* main = UIMain::Instance();
 
   void ShowAd() {

@@ -33,13 +33,13 @@ class OptionScreen : public engine::Behaviour {
 class GameServicesTest : public ::testing::Test {
  protected:
   void Install(bool signInSucceeds) {
-    sim::GameServicesSim::Settings settings;
+    engine::sim::GameServicesSim::Settings settings;
     settings.signInSucceeds = signInSucceeds;
     settings.answerDelay = kAnswerDelay;
     const auto ids = GameServices::AchievementTable();
     for (std::size_t i = 0; i < ids.size(); ++i)
       settings.achievements.push_back({std::string(ids[i]), std::to_string(10 * (i + 1)) + " Star"});
-    platform = sim::GameServicesSim::Install(e, store, settings);
+    platform = engine::sim::GameServicesSim::Install(e, store, settings);
   }
   void Answers() {
     for (float t = 0; t < kAnswerDelay * 2; t += kFrame) e.Frame(kFrame);
@@ -62,7 +62,7 @@ class GameServicesTest : public ::testing::Test {
   test::LogCapture log;
   engine::Engine e;
   std::shared_ptr<engine::MemoryStore> store = std::make_shared<engine::MemoryStore>();
-  std::shared_ptr<sim::GameServicesSim> platform;
+  std::shared_ptr<engine::sim::GameServicesSim> platform;
 };
 
 TEST_F(GameServicesTest, TheIdentifiersAreEighteenCharactersAndDistinct) {
@@ -79,10 +79,10 @@ TEST_F(GameServicesTest, SignInAtStartSetsThePlatformUpAndLogsTheAnswer) {
   for (bool succeeds : {true, false}) {
     SCOPED_TRACE(succeeds);
     engine::Engine run;
-    sim::GameServicesSim::Settings settings;
+    engine::sim::GameServicesSim::Settings settings;
     settings.signInSucceeds = succeeds;
     settings.answerDelay = kAnswerDelay;
-    auto p = sim::GameServicesSim::Install(run, store, settings);
+    auto p = engine::sim::GameServicesSim::Install(run, store, settings);
     log.Clear();
     GameServices::SignInAtStart();
     EXPECT_TRUE(p->initialized());

@@ -17,10 +17,10 @@ class AppRun {
  public:
   AppRun(std::shared_ptr<engine::MemoryStore> store, bool connects, float connectDelay) {
     e.SetPrefs(std::move(store));
-    sim::TapjoySim::Settings settings;
+    engine::sim::TapjoySim::Settings settings;
     settings.connects = connects;
     settings.connectDelay = connectDelay;
-    sdk = sim::TapjoySim::Install(e, settings);
+    sdk = engine::sim::TapjoySim::Install(e, settings);
   }
   void Seconds(float s) {
     for (float t = 0; t < s; t += kFrame) e.Frame(kFrame);
@@ -36,7 +36,7 @@ class AppRun {
   }
 
   engine::Engine e;
-  std::shared_ptr<sim::TapjoySim> sdk;
+  std::shared_ptr<engine::sim::TapjoySim> sdk;
 };
 
 class TapjoyInsTest : public ::testing::Test {

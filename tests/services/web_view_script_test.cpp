@@ -11,7 +11,7 @@
 
 namespace {
 
-using Answer = sim::ScriptedWebView::Answer;
+using Answer = engine::sim::ScriptedWebView::Answer;
 
 const std::string kStart = "https://start.twinorbs.test/welcome";
 const std::string kStartURL = kStart + "?os=aos";
@@ -40,7 +40,7 @@ class WebViewScriptTest : public ::testing::Test {
   WebViewScriptTest()
       : e(engine::EngineConfig{TWINORBS_ASSET_DIR}),
         feeder(std::make_shared<InputFeeder>()),
-        host(std::make_shared<sim::ScriptedWebView>()) {
+        host(std::make_shared<engine::sim::ScriptedWebView>()) {
     ui::RegisterComponents();
     RegisterServiceComponents();
     engine::RegisterComponent<MainMarker>("MainMarker");
@@ -79,7 +79,7 @@ class WebViewScriptTest : public ::testing::Test {
   test::LogCapture log;
   engine::Engine e;
   std::shared_ptr<InputFeeder> feeder;
-  std::shared_ptr<sim::ScriptedWebView> host;
+  std::shared_ptr<engine::sim::ScriptedWebView> host;
   std::vector<std::string> opened;
 };
 
@@ -125,7 +125,7 @@ TEST_F(WebViewScriptTest, APageLoadContainingCloseStartsTheGame) {
                         Case{"https://start.twinorbs.test/next", false}}) {
     SCOPED_TRACE(c.url);
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-    auto pages = std::make_shared<sim::ScriptedWebView>();
+    auto pages = std::make_shared<engine::sim::ScriptedWebView>();
     run.AddSystem(pages);
     run.AddSceneSource("main", R"({"objects": []})");
     run.LoadScene("startup");
@@ -159,7 +159,7 @@ TEST_F(WebViewScriptTest, StoreLinksOpenOutsideAndTheViewStaysOnTheirPage) {
     SCOPED_TRACE(c.link);
     opened.clear();
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-    auto pages = std::make_shared<sim::ScriptedWebView>();
+    auto pages = std::make_shared<engine::sim::ScriptedWebView>();
     run.AddSystem(pages);
     run.LoadScene("startup");
     for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
@@ -178,7 +178,7 @@ TEST_F(WebViewScriptTest, StoreLinksOpenOutsideAndTheViewStaysOnTheirPage) {
 
 TEST_F(WebViewScriptTest, APageOpensAtMostOneOutsidePageASecond) {
   engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-  auto pages = std::make_shared<sim::ScriptedWebView>();
+  auto pages = std::make_shared<engine::sim::ScriptedWebView>();
   run.AddSystem(pages);
   run.LoadScene("startup");
   for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
@@ -206,7 +206,7 @@ TEST_F(WebViewScriptTest, ErrorsStartTheGameAfterTheirLogLine) {
                         Case{{Answer::Kind::HttpError, "404"}, "httpErr [404]"}}) {
     SCOPED_TRACE(c.line);
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-    auto pages = std::make_shared<sim::ScriptedWebView>();
+    auto pages = std::make_shared<engine::sim::ScriptedWebView>();
     pages->SetAnswer(kStartURL, c.answer);
     run.AddSystem(pages);
     run.AddSceneSource("main", R"({"objects": []})");
@@ -265,7 +265,7 @@ TEST_F(WebViewScriptTest, AStartPageThatIsItselfCloseOrAStorePageActsAtOnce) {
     opened.clear();
     StartPage::SetAddress(c.address);
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-    auto pages = std::make_shared<sim::ScriptedWebView>();
+    auto pages = std::make_shared<engine::sim::ScriptedWebView>();
     run.AddSystem(pages);
     run.AddSceneSource("main", R"({"objects": []})");
     run.LoadScene("startup");

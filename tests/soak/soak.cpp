@@ -66,10 +66,10 @@ class Soak {
   explicit Soak(std::uint32_t seed) : random_(seed) {
     engine::Engine& e = game_.engine();
     // The headless game comes without ad networks; these are the ones the app installs.
-    const sim::AdProfile flaky = *sim::AdProfile::Named("flaky", seed);
-    sim::TapjoyPlacementSim::Install(e, flaky);
-    admob_ = sim::AdMobSim::Install(e, flaky);
-    sim::VideoNetSim::Install(e, flaky);
+    const engine::sim::AdProfile flaky = *engine::sim::AdProfile::Named("flaky", seed);
+    engine::sim::TapjoyPlacementSim::Install(e, flaky);
+    admob_ = engine::sim::AdMobSim::Install(e, flaky);
+    engine::sim::VideoNetSim::Install(e, flaky);
     // Every stage open, so the attempts walk all hundred of them.
     game_.store().SetInt("clearStage", stages::kLastStage);
     game_.SetScreen(stagetool::kScreenWidth, stagetool::kScreenHeight);
@@ -230,7 +230,7 @@ class Soak {
   bool Chance(int percent) { return std::uniform_int_distribution(0, 99)(random_) < percent; }
 
   test::HeadlessGame game_;
-  std::shared_ptr<sim::AdMobSim> admob_;
+  std::shared_ptr<engine::sim::AdMobSim> admob_;
   std::mt19937 random_;
   Tally tally_;
 };

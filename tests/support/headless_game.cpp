@@ -31,7 +31,7 @@ HeadlessGame::HeadlessGame(std::string assetDir)
     : store_(std::make_shared<engine::MemoryStore>()),
       engine_(std::make_unique<engine::Engine>(engine::EngineConfig{assetDir})),
       injector_(std::make_shared<Injector>()),
-      audio_(std::make_shared<headless::HeadlessAudio>()) {
+      audio_(std::make_shared<engine::headless::HeadlessAudio>()) {
   // Clips and pictures are process-wide and the same for every game: make them once.
   static std::once_flag assets;
   std::call_once(assets, [] {

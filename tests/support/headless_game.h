@@ -9,7 +9,7 @@
 #include "platform/input.h"
 #include "support/log_capture.h"
 
-namespace headless {
+namespace engine::headless {
 class HeadlessAudio;
 }
 
@@ -26,7 +26,7 @@ class HeadlessGame {
   engine::MemoryStore& store() { return *store_; }
   LogCapture& log() { return log_; }
   // The sound output: what plays, frame by frame.
-  headless::HeadlessAudio& audio() { return *audio_; }
+  engine::headless::HeadlessAudio& audio() { return *audio_; }
 
   // Runs frames of 1/60 s.
   void Step(int frames = 1);
@@ -48,7 +48,7 @@ class HeadlessGame {
   std::shared_ptr<engine::MemoryStore> store_;
   std::unique_ptr<engine::Engine> engine_;
   std::shared_ptr<Injector> injector_;
-  std::shared_ptr<headless::HeadlessAudio> audio_;
+  std::shared_ptr<engine::headless::HeadlessAudio> audio_;
 };
 
 }  // namespace test

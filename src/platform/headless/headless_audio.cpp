@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace headless {
+namespace engine::headless {
 
 HeadlessAudio::Voice HeadlessAudio::Start(std::shared_ptr<const engine::audio::ClipData> clip, bool loop,
                                           float volume) {
@@ -35,4 +35,4 @@ void HeadlessAudio::EndFrame(engine::Engine& e) {
   }
 }
 
-}  // namespace headless
+}  // namespace engine::headless

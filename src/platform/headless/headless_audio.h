@@ -7,7 +7,7 @@
 
 #include "platform/audio.h"
 
-namespace headless {
+namespace engine::headless {
 
 class HeadlessAudio final : public engine::audio::Output {
  public:
@@ -34,4 +34,4 @@ class HeadlessAudio final : public engine::audio::Output {
   Voice next_ = 1;
 };
 
-}  // namespace headless
+}  // namespace engine::headless

@@ -1,6 +1,6 @@
 #include "platform/sdl/desktop.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 namespace {
 
@@ -46,4 +46,4 @@ Desktop AddDesktopSystems(engine::Engine& e, const DesktopOptions& options) {
   return d;
 }
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -10,7 +10,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/window.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 struct DesktopOptions {
   WindowOptions window;
@@ -42,4 +42,4 @@ struct Desktop {
 // (the reason is in the log). Sound that cannot be had leaves `audio` empty.
 Desktop AddDesktopSystems(engine::Engine& e, const DesktopOptions& options);
 
-}  // namespace sdl
+}  // namespace engine::sdl

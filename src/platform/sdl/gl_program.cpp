@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 // Shapes in their own space; the fragment works in world units across the shape's face
 // (u_size is the face's world size), which is where edges, bevels and cues are measured.
@@ -250,4 +250,4 @@ GLuint BuildProgram(const ShaderSource& source, bool gles) {
   return program;
 }
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace sdl {
+namespace engine::sdl {
 
 struct ShaderSource {
   const char* name;
@@ -29,4 +29,4 @@ std::string WithVersion(const char* body, bool gles);
 // current context.
 GLuint BuildProgram(const ShaderSource& source, bool gles);
 
-}  // namespace sdl
+}  // namespace engine::sdl

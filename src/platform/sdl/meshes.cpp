@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace sdl {
+namespace engine::sdl {
 
 namespace {
 
@@ -91,4 +91,4 @@ MeshData BuildMesh(engine::MeshShape shape) {
   return Box();
 }
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -7,7 +7,7 @@
 
 #include "platform/render.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 struct MeshData {
   struct Vertex {
@@ -21,4 +21,4 @@ struct MeshData {
 // diameter 1 and height 2 along y), centred on the origin.
 MeshData BuildMesh(engine::MeshShape shape);
 
-}  // namespace sdl
+}  // namespace engine::sdl

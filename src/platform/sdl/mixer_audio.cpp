@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace sdl {
+namespace engine::sdl {
 
 namespace {
 
@@ -133,4 +133,4 @@ void MixerAudio::SetPaused(bool paused) {
   }
 }
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -13,7 +13,7 @@
 
 #include "platform/audio.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 class MixerAudio final : public engine::audio::Output {
  public:
@@ -56,4 +56,4 @@ class MixerAudio final : public engine::audio::Output {
   bool paused_ = false;
 };
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -13,7 +13,7 @@
 #include "platform/sdl/gl_program.h"
 #include "platform/sdl/meshes.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 namespace {
 
@@ -599,4 +599,4 @@ bool GlRenderer::SavePng(const std::filesystem::path& path) const {
   return true;
 }
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -21,7 +21,7 @@
 #include "platform/sdl/text_atlas.h"
 #include "platform/sdl/window.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 class GlRenderer final : public engine::System {
  public:
@@ -110,4 +110,4 @@ class GlRenderer final : public engine::System {
   std::vector<SpriteVertex> batch_;
 };
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace sdl {
+namespace engine::sdl {
 
 namespace {
 
@@ -106,4 +106,4 @@ void AppendBillboard(Vector3 centre, float size, Color color, Vector3 right, Vec
   out.insert(out.end(), {a, b, c, a, c, d});
 }
 
-}  // namespace sdl
+}  // namespace engine::sdl

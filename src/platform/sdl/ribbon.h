@@ -6,7 +6,7 @@
 
 #include "platform/render.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 struct SpriteVertex {
   float x, y, z;
@@ -30,4 +30,4 @@ void AppendRibbon(const std::vector<engine::Vector3>& points, float startWidth, 
 void AppendBillboard(engine::Vector3 centre, float size, engine::Color color, engine::Vector3 right,
                      engine::Vector3 up, std::vector<SpriteVertex>& out);
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sdl {
+namespace engine::sdl {
 
 void SdlInput::Input(engine::Engine& e) {
   SDL_Event event;
@@ -86,4 +86,4 @@ void SdlInput::Handle(engine::Engine& e, const SDL_Event& event) {
   }
 }
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -14,7 +14,7 @@
 #include "platform/engine.h"
 #include "platform/sdl/window.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 class SdlInput final : public engine::System {
  public:
@@ -41,4 +41,4 @@ class SdlInput final : public engine::System {
   int screenWidth_ = 0, screenHeight_ = 0;
 };
 
-}  // namespace sdl
+}  // namespace engine::sdl

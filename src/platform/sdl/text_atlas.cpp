@@ -1,6 +1,6 @@
 #include "platform/sdl/text_atlas.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 bool TextAtlas::Bake(const engine::draw::Font& font) {
   font_ = &font;
@@ -57,4 +57,4 @@ void TextAtlas::AppendText(const engine::draw::Text& text, std::vector<SpriteVer
   }
 }
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -12,7 +12,7 @@
 #include "platform/draw2d.h"
 #include "platform/sdl/ribbon.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 class TextAtlas {
  public:
@@ -36,4 +36,4 @@ class TextAtlas {
   std::map<char32_t, stbtt_packedchar> glyphs_;
 };
 
-}  // namespace sdl
+}  // namespace engine::sdl

@@ -5,7 +5,7 @@
 
 #include "platform/engine.h"
 
-namespace sdl {
+namespace engine::sdl {
 
 std::shared_ptr<Window> Window::Open(const WindowOptions& options) {
   // Gameplay reads fingers only: the mouse arrives as finger 0, and real touches must not
@@ -126,4 +126,4 @@ bool Window::Note(const SDL_WindowEvent& event) {
   return inBackground() != before;
 }
 
-}  // namespace sdl
+}  // namespace engine::sdl

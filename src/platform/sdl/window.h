@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace sdl {
+namespace engine::sdl {
 
 struct WindowOptions {
   // Pixels; the window can be resized, and never opens larger than the desktop has room for.
@@ -65,4 +65,4 @@ class Window {
   int windowedWidth_ = 0, windowedHeight_ = 0;  // kept while on the whole desktop
 };
 
-}  // namespace sdl
+}  // namespace engine::sdl

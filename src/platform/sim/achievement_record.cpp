@@ -6,7 +6,7 @@
 
 #include "platform/engine.h"
 
-namespace sim {
+namespace engine::sim {
 
 namespace {
 
@@ -68,4 +68,4 @@ void AchievementRecord::Report(std::string_view id, double percent) {
   if (!ok) LogFailure(db_, "write");
 }
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -11,7 +11,7 @@
 
 struct sqlite3;
 
-namespace sim {
+namespace engine::sim {
 
 class AchievementRecord {
  public:
@@ -29,4 +29,4 @@ class AchievementRecord {
   std::map<std::string, double, std::less<>> progress_;
 };
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -2,7 +2,7 @@
 
 #include "platform/ui.h"
 
-namespace sim {
+namespace engine::sim {
 
 namespace {
 
@@ -90,4 +90,4 @@ engine::GameObject& OpenAchievementsScreen(const std::vector<AchievementRow>& ro
   return root;
 }
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -9,7 +9,7 @@
 
 #include "platform/engine.h"
 
-namespace sim {
+namespace engine::sim {
 
 struct AchievementRow {
   std::string name;
@@ -23,4 +23,4 @@ inline constexpr int kAchievementsScreenOrder = 32000;
 // and "State"); Close destroys it. Main thread, with a current engine.
 engine::GameObject& OpenAchievementsScreen(const std::vector<AchievementRow>& rows);
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -7,7 +7,7 @@
 #include "platform/sim/tapjoy_placement_sim.h"
 #include "platform/sim/videonet_sim.h"
 
-namespace sim {
+namespace engine::sim {
 
 namespace {
 
@@ -174,4 +174,4 @@ std::string AdOverlay::title() const { return screen_ && screen_->activeSelf() ?
 std::string AdOverlay::countdown() const { return screen_ && screen_->activeSelf() ? countdown_->text() : ""; }
 std::string AdOverlay::banner() const { return bannerStrip_ && bannerStrip_->activeSelf() ? bannerText_->text() : ""; }
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -14,7 +14,7 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 
-namespace sim {
+namespace engine::sim {
 
 class AdOverlay final : public engine::Behaviour {
  public:
@@ -51,4 +51,4 @@ class AdOverlay final : public engine::Behaviour {
   engine::Ref<ui::Text> bannerText_;
 };
 
-}  // namespace sim
+}  // namespace engine::sim

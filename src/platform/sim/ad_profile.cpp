@@ -2,7 +2,7 @@
 
 #include "platform/engine.h"
 
-namespace sim {
+namespace engine::sim {
 
 std::optional<AdProfile> AdProfile::Named(std::string_view name, std::uint32_t seed) {
   AdProfile p;
@@ -29,4 +29,4 @@ std::optional<AdProfile> AdProfile::Named(std::string_view name, std::uint32_t s
   return std::nullopt;
 }
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace engine::sim {
 
 struct AdProfile {
   std::string name = "always";
@@ -51,4 +51,4 @@ class AdDice {
   std::mt19937 random_;
 };
 
-}  // namespace sim
+}  // namespace engine::sim

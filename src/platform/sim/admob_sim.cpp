@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace sim {
+namespace engine::sim {
 
 namespace {
 
@@ -221,7 +221,7 @@ void AdMobSim::Deliver(Pending p) {
   }
 }
 
-}  // namespace sim
+}  // namespace engine::sim
 
 namespace engine::admob {
 
@@ -248,12 +248,12 @@ void AdEvent::Raise(Ad& sender, const AdEventArgs& args) {
 Ad::Ad(Kind kind, std::string adUnitId)
     : kind_(kind),
       adUnitId_(std::move(adUnitId)),
-      text_(std::string(sim::KindName(kind)) + "#" + std::to_string(++sim::gAdNumber) + " " + adUnitId_) {}
+      text_(std::string(engine::sim::KindName(kind)) + "#" + std::to_string(++engine::sim::gAdNumber) + " " + adUnitId_) {}
 
 namespace {
 template <class T>
 std::shared_ptr<T> Adopted(std::shared_ptr<T> ad) {
-  sim::WithSim([&](sim::AdMobSim& s) { s.Adopt(ad); });
+  engine::sim::WithSim([&](engine::sim::AdMobSim& s) { s.Adopt(ad); });
   return ad;
 }
 void NoSdk(Ad& ad) {
@@ -267,16 +267,16 @@ std::shared_ptr<BannerView> BannerView::Create(const std::string& adUnitId, AdSi
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     : Ad(Kind::Banner, std::move(adUnitId)), size_(size), position_(position) {}
 void BannerView::LoadAd(const AdRequest&) {
-  if (!sim::WithSim([this](sim::AdMobSim& s) { s.Load(*this); })) NoSdk(*this);
+  if (!engine::sim::WithSim([this](engine::sim::AdMobSim& s) { s.Load(*this); })) NoSdk(*this);
 }
 void BannerView::Show() {
-  sim::WithSim([this](sim::AdMobSim& s) { s.SetVisible(*this, true); });
+  engine::sim::WithSim([this](engine::sim::AdMobSim& s) { s.SetVisible(*this, true); });
 }
 void BannerView::Hide() {
-  sim::WithSim([this](sim::AdMobSim& s) { s.SetVisible(*this, false); });
+  engine::sim::WithSim([this](engine::sim::AdMobSim& s) { s.SetVisible(*this, false); });
 }
 void BannerView::Destroy() {
-  sim::WithSim([this](sim::AdMobSim& s) { s.Destroy(*this); });
+  engine::sim::WithSim([this](engine::sim::AdMobSim& s) { s.Destroy(*this); });
 }
 
 std::shared_ptr<InterstitialAd> InterstitialAd::Create(const std::string& adUnitId) {
@@ -284,14 +284,14 @@ std::shared_ptr<InterstitialAd> InterstitialAd::Create(const std::string& adUnit
 }
 InterstitialAd::InterstitialAd(std::string adUnitId) : Ad(Kind::Interstitial, std::move(adUnitId)) {}
 void InterstitialAd::LoadAd(const AdRequest&) {
-  if (!sim::WithSim([this](sim::AdMobSim& s) { s.Load(*this); })) NoSdk(*this);
+  if (!engine::sim::WithSim([this](engine::sim::AdMobSim& s) { s.Load(*this); })) NoSdk(*this);
 }
 bool InterstitialAd::IsLoaded() const { return loaded_ && !destroyed_; }
 void InterstitialAd::Show() {
-  sim::WithSim([this](sim::AdMobSim& s) { s.Show(*this); });
+  engine::sim::WithSim([this](engine::sim::AdMobSim& s) { s.Show(*this); });
 }
 void InterstitialAd::Destroy() {
-  sim::WithSim([this](sim::AdMobSim& s) { s.Destroy(*this); });
+  engine::sim::WithSim([this](engine::sim::AdMobSim& s) { s.Destroy(*this); });
 }
 
 std::shared_ptr<RewardBasedVideoAd> RewardBasedVideoAd::Instance() {
@@ -301,7 +301,7 @@ std::shared_ptr<RewardBasedVideoAd> RewardBasedVideoAd::Instance() {
 RewardBasedVideoAd::RewardBasedVideoAd() : Ad(Kind::RewardedVideo, "") {}
 void RewardBasedVideoAd::LoadAd(const AdRequest&, const std::string&) {
   auto self = Instance();
-  if (!sim::WithSim([&](sim::AdMobSim& s) {
+  if (!engine::sim::WithSim([&](engine::sim::AdMobSim& s) {
         s.Adopt(self);
         s.Load(*this);
       }))
@@ -309,11 +309,11 @@ void RewardBasedVideoAd::LoadAd(const AdRequest&, const std::string&) {
 }
 bool RewardBasedVideoAd::IsLoaded() const { return loaded_; }
 void RewardBasedVideoAd::Show() {
-  sim::WithSim([this](sim::AdMobSim& s) { s.Show(*this); });
+  engine::sim::WithSim([this](engine::sim::AdMobSim& s) { s.Show(*this); });
 }
 
 void MobileAds::Initialize(std::function<void()> done) {
-  if (!sim::WithSim([&](sim::AdMobSim& s) { s.Initialize(std::move(done)); })) engine::Log("No AdMob SDK in this run");
+  if (!engine::sim::WithSim([&](engine::sim::AdMobSim& s) { s.Initialize(std::move(done)); })) engine::Log("No AdMob SDK in this run");
 }
 
 }  // namespace engine::admob

@@ -20,7 +20,7 @@
 #include "platform/sim/ad_profile.h"
 #include "platform/sim/event_thread.h"
 
-namespace sim {
+namespace engine::sim {
 
 class AdMobSim final : public engine::System {
  public:
@@ -77,4 +77,4 @@ class AdMobSim final : public engine::System {
   std::optional<EventThread> thread_;
 };
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace sim {
+namespace engine::sim {
 
 EventThread::EventThread(unsigned jitterSeed) : jitter_(jitterSeed), thread_([this] { Run(); }) {}
 
@@ -46,4 +46,4 @@ void EventThread::Run() {
   }
 }
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-namespace sim {
+namespace engine::sim {
 
 class EventThread {
  public:
@@ -37,4 +37,4 @@ class EventThread {
   std::thread thread_;
 };
 
-}  // namespace sim
+}  // namespace engine::sim

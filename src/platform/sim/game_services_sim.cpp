@@ -8,7 +8,7 @@
 #include "platform/sim/achievements_screen.h"
 #include "platform/sqlite/sqlite_store.h"
 
-namespace sim {
+namespace engine::sim {
 
 namespace {
 
@@ -119,28 +119,28 @@ void GameServicesSim::Input(engine::Engine& engine) {
   for (Pending& p : due) p.answer();
 }
 
-}  // namespace sim
+}  // namespace engine::sim
 
 namespace engine {
 
 namespace {
 // The platform that answers: the installed one, once it is initialised and active.
-sim::GameServicesSim* Answering() {
-  return sim::gCurrent && sim::gCurrent->active() ? sim::gCurrent : nullptr;
+engine::sim::GameServicesSim* Answering() {
+  return engine::sim::gCurrent && engine::sim::gCurrent->active() ? engine::sim::gCurrent : nullptr;
 }
 }  // namespace
 
 void GamesPlatform::Initialize() {
-  if (sim::gCurrent) sim::gCurrent->Initialize();
+  if (engine::sim::gCurrent) engine::sim::gCurrent->Initialize();
 }
 
 void GamesPlatform::SetDebugLogging(bool on) {
-  if (sim::gCurrent) sim::gCurrent->SetDebugLogging(on);
+  if (engine::sim::gCurrent) engine::sim::gCurrent->SetDebugLogging(on);
 }
 
 void GamesPlatform::Activate() {
-  if (sim::gCurrent) {
-    sim::gCurrent->Activate();
+  if (engine::sim::gCurrent) {
+    engine::sim::gCurrent->Activate();
   } else {
     Log("game services: no platform in this run; sign-in and achievements are off");
   }

@@ -19,7 +19,7 @@
 #include "platform/kvstore.h"
 #include "platform/sim/achievement_record.h"
 
-namespace sim {
+namespace engine::sim {
 
 class GameServicesSim final : public engine::System {
  public:
@@ -91,4 +91,4 @@ class GameServicesSim final : public engine::System {
   engine::Ref<engine::GameObject> screen_;
 };
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-namespace sim {
+namespace engine::sim {
 
 using Report = engine::WebViewObject::Report;
 
@@ -146,4 +146,4 @@ std::unique_ptr<engine::WebViewObject::Page> ScriptedWebView::Open(PageOptions o
   return std::make_unique<Page>(site_, std::move(options));
 }
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -11,7 +11,7 @@
 
 #include "platform/webview.h"
 
-namespace sim {
+namespace engine::sim {
 
 class ScriptedWebView final : public engine::WebViewHost {
  public:
@@ -51,4 +51,4 @@ class ScriptedWebView final : public engine::WebViewHost {
   std::shared_ptr<Site> site_;
 };
 
-}  // namespace sim
+}  // namespace engine::sim

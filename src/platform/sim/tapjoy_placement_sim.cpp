@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sim {
+namespace engine::sim {
 
 namespace {
 TapjoyPlacementSim* gCurrent = nullptr;
@@ -79,7 +79,7 @@ void TapjoyPlacementSim::Deliver(const Pending& p) {
   }
 }
 
-}  // namespace sim
+}  // namespace engine::sim
 
 namespace engine {
 
@@ -88,15 +88,15 @@ std::shared_ptr<TJPlacement> TJPlacement::Create(std::string name) {
 }
 
 void TJPlacement::RequestContent() {
-  if (!sim::gCurrent) {
+  if (!engine::sim::gCurrent) {
     Log("Tapjoy: no placements in this run; " + EscapeForLog(name_) + " gets no content");
     return;
   }
-  sim::gCurrent->RequestContent(*this);
+  engine::sim::gCurrent->RequestContent(*this);
 }
 
 void TJPlacement::ShowContent() {
-  if (sim::gCurrent) sim::gCurrent->ShowContent(*this);
+  if (engine::sim::gCurrent) engine::sim::gCurrent->ShowContent(*this);
 }
 
 TapjoyEvent<TJPlacement&>& Tapjoy::OnRequestSuccess() {

@@ -5,7 +5,7 @@
 // time (half of it when the viewer skips). Events come in the input phase on the main
 // thread, as the Tapjoy header promises, whatever the profile's thread setting.
 //
-// Installed next to sim::TapjoySim, which owns the connection.
+// Installed next to engine::sim::TapjoySim, which owns the connection.
 #pragma once
 
 #include <memory>
@@ -16,7 +16,7 @@
 #include "platform/sim/ad_profile.h"
 #include "platform/tapjoy.h"
 
-namespace sim {
+namespace engine::sim {
 
 class TapjoyPlacementSim final : public engine::System {
  public:
@@ -53,4 +53,4 @@ class TapjoyPlacementSim final : public engine::System {
   std::shared_ptr<engine::TJPlacement> showing_;
 };
 
-}  // namespace sim
+}  // namespace engine::sim

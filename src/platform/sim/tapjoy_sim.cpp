@@ -8,7 +8,7 @@
 
 #include "platform/tapjoy.h"
 
-namespace sim {
+namespace engine::sim {
 
 namespace {
 
@@ -86,18 +86,18 @@ std::filesystem::path AnalyticsFileBeside(const std::filesystem::path& storeFile
   return storeFile.parent_path() / "analytics.jsonl";
 }
 
-}  // namespace sim
+}  // namespace engine::sim
 
 namespace engine {
 
-bool Tapjoy::IsConnected() { return sim::gCurrent && sim::gCurrent->connected(); }
+bool Tapjoy::IsConnected() { return engine::sim::gCurrent && engine::sim::gCurrent->connected(); }
 
 void Tapjoy::TrackEvent(std::string_view category, std::string_view name, std::int64_t value) {
-  if (!sim::gCurrent) {
+  if (!engine::sim::gCurrent) {
     Log("Tapjoy: no SDK in this run; event " + EscapeForLog(name) + " dropped");
     return;
   }
-  sim::gCurrent->Track(category, name, value);
+  engine::sim::gCurrent->Track(category, name, value);
 }
 
 TapjoyEvent<>& Tapjoy::OnConnectSuccess() {

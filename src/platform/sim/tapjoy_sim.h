@@ -17,7 +17,7 @@
 
 #include "platform/engine.h"
 
-namespace sim {
+namespace engine::sim {
 
 class TapjoySim final : public engine::System {
  public:
@@ -71,4 +71,4 @@ class TapjoySim final : public engine::System {
 // The analytics file that goes with a store file: analytics.jsonl in the same folder.
 std::filesystem::path AnalyticsFileBeside(const std::filesystem::path& storeFile);
 
-}  // namespace sim
+}  // namespace engine::sim

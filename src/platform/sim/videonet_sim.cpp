@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sim {
+namespace engine::sim {
 
 namespace {
 VideoNetSim* gCurrent = nullptr;
@@ -85,7 +85,7 @@ void VideoNetSim::Input(engine::Engine& engine) {
   }
 }
 
-}  // namespace sim
+}  // namespace engine::sim
 
 namespace engine::videonet {
 
@@ -99,21 +99,21 @@ const char* ShowResultName(ShowResult result) {
 }
 
 void VideoNet::SetListener(Listener* listener) {
-  if (sim::gCurrent) sim::gCurrent->SetListener(listener);
+  if (engine::sim::gCurrent) engine::sim::gCurrent->SetListener(listener);
 }
 void VideoNet::RemoveListener(Listener* listener) {
-  if (sim::gCurrent && sim::gCurrent->listener() == listener) sim::gCurrent->SetListener(nullptr);
+  if (engine::sim::gCurrent && engine::sim::gCurrent->listener() == listener) engine::sim::gCurrent->SetListener(nullptr);
 }
 void VideoNet::Initialize(std::string_view gameId, bool) {
-  if (!sim::gCurrent) {
+  if (!engine::sim::gCurrent) {
     engine::Log("No VideoNet SDK in this run");
     return;
   }
-  sim::gCurrent->Initialize(gameId);
+  engine::sim::gCurrent->Initialize(gameId);
 }
-bool VideoNet::IsReady(std::string_view placementId) { return sim::gCurrent && sim::gCurrent->IsReady(placementId); }
+bool VideoNet::IsReady(std::string_view placementId) { return engine::sim::gCurrent && engine::sim::gCurrent->IsReady(placementId); }
 void VideoNet::Show(std::string_view placementId) {
-  if (sim::gCurrent) sim::gCurrent->Show(placementId);
+  if (engine::sim::gCurrent) engine::sim::gCurrent->Show(placementId);
 }
 
 }  // namespace engine::videonet

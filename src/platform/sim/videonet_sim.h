@@ -15,7 +15,7 @@
 #include "platform/sim/ad_profile.h"
 #include "platform/videonet.h"
 
-namespace sim {
+namespace engine::sim {
 
 class VideoNetSim final : public engine::System {
  public:
@@ -58,4 +58,4 @@ class VideoNetSim final : public engine::System {
   engine::videonet::ShowResult showResult_ = engine::videonet::ShowResult::Finished;
 };
 
-}  // namespace sim
+}  // namespace engine::sim

@@ -5,4 +5,4 @@
 
 #include "platform/webkit/webkit_host.h"
 
-extern "C" engine::WebViewHost* TWINORBS_WEBKIT_ENTRY() { return new webkit::WebKitHost(); }
+extern "C" engine::WebViewHost* TWINORBS_WEBKIT_ENTRY() { return new engine::webkit::WebKitHost(); }

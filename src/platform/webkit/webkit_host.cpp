@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-namespace webkit {
+namespace engine::webkit {
 
 using Report = engine::WebViewObject::Report;
 
@@ -253,4 +253,4 @@ void WebKitHost::RunScript(const std::string& script) {
   if (shared_->latest) shared_->latest->RunScript(script);
 }
 
-}  // namespace webkit
+}  // namespace engine::webkit

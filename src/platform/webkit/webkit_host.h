@@ -16,7 +16,7 @@
 
 #include "platform/webview.h"
 
-namespace webkit {
+namespace engine::webkit {
 
 class WebKitHost final : public engine::WebViewHost {
  public:
@@ -36,4 +36,4 @@ class WebKitHost final : public engine::WebViewHost {
   std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace webkit
+}  // namespace engine::webkit

@@ -33,7 +33,7 @@ class HeadlessSound : public testing::Test {
   }
   test::LogCapture log;
   engine::Engine e;
-  std::shared_ptr<headless::HeadlessAudio> audio = std::make_shared<headless::HeadlessAudio>();
+  std::shared_ptr<engine::headless::HeadlessAudio> audio = std::make_shared<engine::headless::HeadlessAudio>();
 };
 
 // A clip of 0.25 s lasts exactly 15 frames of 1/60 s, however fast the test runs.

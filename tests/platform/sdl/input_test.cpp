@@ -143,15 +143,15 @@ class SdlBackground : public testing::TestWithParam<BackgroundCase> {};
 // front again only when neither holds; the listener (the sound, in the game) hears each
 // change once.
 TEST_P(SdlBackground, FollowsTheWindowsFocusAndMinimising) {
-  sdl::WindowOptions o;
+  engine::sdl::WindowOptions o;
   o.offscreen = true;
   o.width = kWidth;
   o.height = kHeight;
-  auto window = sdl::Window::Open(o);
+  auto window = engine::sdl::Window::Open(o);
   ASSERT_NE(window, nullptr);
   engine::Engine e;
   std::vector<bool> heard;
-  e.AddSystem(std::make_shared<sdl::SdlInput>(window, [&](bool background) { heard.push_back(background); }));
+  e.AddSystem(std::make_shared<engine::sdl::SdlInput>(window, [&](bool background) { heard.push_back(background); }));
   e.Frame(1.0f / 60);
   EXPECT_FALSE(window->inBackground());
   heard.clear();  // whatever the window said of itself on opening
@@ -193,7 +193,7 @@ class SdlFullscreenKeys : public testing::TestWithParam<FullscreenKey> {};
 TEST_P(SdlFullscreenKeys, F11AndAltEnterSwitchFullscreenAndBack) {
   OffscreenScene scene(kWidth, kHeight);
   ASSERT_TRUE(scene.ok());
-  sdl::Window& window = *scene.desktop().window;
+  engine::sdl::Window& window = *scene.desktop().window;
   scene.engine().Frame(1.0f / 60);
   ASSERT_FALSE(window.fullscreen());
   for (bool expected : {GetParam().toggles, false}) {
@@ -237,13 +237,13 @@ TEST(SdlInput, ReportsTheWindowSizeAndItsCloseButton) {
 // termination signal, which SDL turns into the same event) still ends the game.
 TEST(SdlInput, AWindowWithoutInputStillEndsOnItsCloseButton) {
   engine::Engine e;
-  sdl::DesktopOptions options;
+  engine::sdl::DesktopOptions options;
   options.window.offscreen = true;
   options.window.width = kWidth;
   options.window.height = kHeight;
   options.audio = false;
   options.input = false;
-  sdl::Desktop desktop = sdl::AddDesktopSystems(e, options);
+  engine::sdl::Desktop desktop = engine::sdl::AddDesktopSystems(e, options);
   ASSERT_TRUE(desktop);
   e.Frame(1.0f / 60);
   Push({kDown, 7, 0.25f, 0.75f});

@@ -24,10 +24,10 @@ class Mixer : public testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    audio_ = sdl::MixerAudio::Open();
+    audio_ = engine::sdl::MixerAudio::Open();
     ASSERT_NE(audio_, nullptr);
   }
-  std::shared_ptr<sdl::MixerAudio> audio_;
+  std::shared_ptr<engine::sdl::MixerAudio> audio_;
 };
 
 // What the device would play: the mixed stream, listened to on the mixer's own thread.
@@ -146,7 +146,7 @@ TEST_F(Mixer, VolumeGoesToTheChannel) {
 TEST(MixerFallback, WithoutASoundDeviceTheDummyDriverPlaysSilently) {
   test::LogCapture log;
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  auto audio = sdl::MixerAudio::Open();
+  auto audio = engine::sdl::MixerAudio::Open();
   unsetenv("SDL_AUDIODRIVER");
   ASSERT_NE(audio, nullptr);
   EXPECT_EQ(audio->driver(), "dummy");

@@ -22,7 +22,7 @@ class OffscreenScene {
  public:
   OffscreenScene(int width, int height, bool gles = false, int multisample = 0, bool multisampleOnCpu = true) {
     engine::RegisterRenderComponents();
-    sdl::DesktopOptions options;
+    engine::sdl::DesktopOptions options;
     options.window.width = width;
     options.window.height = height;
     options.window.offscreen = true;
@@ -30,14 +30,14 @@ class OffscreenScene {
     options.multisample = multisample;
     options.multisampleOnCpu = multisampleOnCpu;
     options.audio = false;
-    desktop_ = sdl::AddDesktopSystems(engine_, options);
+    desktop_ = engine::sdl::AddDesktopSystems(engine_, options);
   }
   ~OffscreenScene() { engine::draw::UiDrawList().Clear(); }
 
   bool ok() const { return bool(desktop_); }
   engine::Engine& engine() { return engine_; }
-  sdl::GlRenderer& renderer() { return *desktop_.renderer; }
-  sdl::Desktop& desktop() { return desktop_; }
+  engine::sdl::GlRenderer& renderer() { return *desktop_.renderer; }
+  engine::sdl::Desktop& desktop() { return desktop_; }
 
   engine::Camera& AddCamera(engine::Vector3 position, engine::Vector3 euler = {}, float fov = 60) {
     engine::GameObject& go = engine_.CreateObject("Main Camera");
@@ -66,7 +66,7 @@ class OffscreenScene {
 
  private:
   engine::Engine engine_;
-  sdl::Desktop desktop_;
+  engine::sdl::Desktop desktop_;
   std::vector<std::uint8_t> pixels_;
 };
 

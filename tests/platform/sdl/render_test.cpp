@@ -302,7 +302,7 @@ TEST_P(Multisampling, SmoothsEdgesWhenAskedAndAffordable) {
   test::LogCapture log;
   OffscreenScene scene(200, 200, false, c.samples, c.onCpu);
   ASSERT_TRUE(scene.ok());
-  const bool smooth = c.samples > 0 && (c.onCpu || !sdl::GlRenderer::DrawsOnTheCpu());
+  const bool smooth = c.samples > 0 && (c.onCpu || !engine::sdl::GlRenderer::DrawsOnTheCpu());
   engine::draw::UiDrawList().Add(engine::draw::Quad{{300, 300, 480, 480}, Color::White(), 0, 30});
   scene.Render();
   int grey = 0, white = 0;

@@ -18,10 +18,10 @@ using engine::Vector3;
 constexpr Vector3 kEye{0, 0, -10};
 constexpr float kWidth = 0.2f;
 
-Vector3 At(const sdl::SpriteVertex& v) { return {v.x, v.y, v.z}; }
+Vector3 At(const engine::sdl::SpriteVertex& v) { return {v.x, v.y, v.z}; }
 
 // The points the ribbon was drawn through: the middle of each quad's two edge vertices.
-std::vector<Vector3> Centres(const std::vector<sdl::SpriteVertex>& out) {
+std::vector<Vector3> Centres(const std::vector<engine::sdl::SpriteVertex>& out) {
   std::vector<Vector3> centres;
   for (std::size_t q = 0; q + 6 <= out.size(); q += 6) {
     centres.push_back((At(out[q]) + At(out[q + 1])) * 0.5f);
@@ -41,9 +41,9 @@ std::vector<Vector3> Joined(std::vector<Vector3> a, const std::vector<Vector3>& 
   return a;
 }
 
-std::vector<sdl::SpriteVertex> Draw(const std::vector<Vector3>& points, Color end = Color::White()) {
-  std::vector<sdl::SpriteVertex> out;
-  sdl::AppendRibbon(points, kWidth, kWidth, Color::White(), end, kEye, out);
+std::vector<engine::sdl::SpriteVertex> Draw(const std::vector<Vector3>& points, Color end = Color::White()) {
+  std::vector<engine::sdl::SpriteVertex> out;
+  engine::sdl::AppendRibbon(points, kWidth, kWidth, Color::White(), end, kEye, out);
   return out;
 }
 
@@ -105,8 +105,8 @@ TEST(Ribbon, ACurveKeepsEveryPointWithinAFractionOfItsWidth) {
 // out of the arms, and the ribbon fades and narrows by that distance.
 TEST(Ribbon, ColourAndWidthRunByTheDistanceAlongTheWholeLine) {
   const std::vector<Vector3> points = Joined(Straight({0, 0, 0}, {3, 0, 0}, 300), Straight({3, 0, 0}, {3, 1, 0}, 7));
-  std::vector<sdl::SpriteVertex> out;
-  sdl::AppendRibbon(points, 0.4f, 0.0f, Color{1, 1, 1, 1}, Color{1, 1, 1, 0}, kEye, out);
+  std::vector<engine::sdl::SpriteVertex> out;
+  engine::sdl::AppendRibbon(points, 0.4f, 0.0f, Color{1, 1, 1, 1}, Color{1, 1, 1, 0}, kEye, out);
   const std::vector<Vector3> centres = Centres(out);
   ASSERT_GE(centres.size(), 3u);
   // Vertices 0 and 1 of quad q are the edges at centre q; the last quad ends at the end.

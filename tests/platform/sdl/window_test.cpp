@@ -17,11 +17,11 @@
 namespace {
 
 TEST(Window, OffscreenHasTheSizeAskedFor) {
-  sdl::WindowOptions o;
+  engine::sdl::WindowOptions o;
   o.offscreen = true;
   o.width = 333;
   o.height = 222;
-  auto w = sdl::Window::Open(o);
+  auto w = engine::sdl::Window::Open(o);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->drawableWidth(), 333);
   EXPECT_EQ(w->drawableHeight(), 222);
@@ -33,8 +33,8 @@ TEST(Window, OffscreenHasTheSizeAskedFor) {
 TEST(Window, WithoutADisplayNoWindowIsPretended) {
   test::LogCapture log;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  sdl::WindowOptions o;
-  auto w = sdl::Window::Open(o);
+  engine::sdl::WindowOptions o;
+  auto w = engine::sdl::Window::Open(o);
   unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(w, nullptr);
   EXPECT_EQ(log.Count("Window: no display to show a window on"), 1);

@@ -18,7 +18,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kDelay = 0.1f;
 
-sim::GameServicesSim::Settings ThreeAchievements(bool signInSucceeds = true) {
+engine::sim::GameServicesSim::Settings ThreeAchievements(bool signInSucceeds = true) {
   return {.signInSucceeds = signInSucceeds,
           .answerDelay = kDelay,
           .achievements = {{"CgkIaaaaaaaaEAIQAQ", "10 Star"}, {"CgkIaaaaaaaaEAIQAg", "20 Star"}, {"CgkIaaaaaaaaEAIQAw", "30 Star"}}};
@@ -34,10 +34,10 @@ struct Answer {
 
 class GameServicesSimTest : public ::testing::Test {
  protected:
-  void Install(sim::GameServicesSim::Settings settings, std::shared_ptr<engine::KeyValueStore> store = nullptr) {
+  void Install(engine::sim::GameServicesSim::Settings settings, std::shared_ptr<engine::KeyValueStore> store = nullptr) {
     if (!store) store = std::make_shared<engine::MemoryStore>();
     e.SetPrefs(store);
-    sim_ = sim::GameServicesSim::Install(e, store, std::move(settings));
+    sim_ = engine::sim::GameServicesSim::Install(e, store, std::move(settings));
   }
   void Activate() {
     engine::GamesPlatform::Initialize();
@@ -55,7 +55,7 @@ class GameServicesSimTest : public ::testing::Test {
 
   test::LogCapture log;
   engine::Engine e;
-  std::shared_ptr<sim::GameServicesSim> sim_;
+  std::shared_ptr<engine::sim::GameServicesSim> sim_;
 };
 
 TEST_F(GameServicesSimTest, CallsFailAtOnceUntilThePlatformIsInitialisedAndActive) {
@@ -67,7 +67,7 @@ TEST_F(GameServicesSimTest, CallsFailAtOnceUntilThePlatformIsInitialisedAndActiv
                         Case{"activated without initialise", false, true}}) {
     SCOPED_TRACE(c.name);
     engine::Engine fresh;
-    auto platform = sim::GameServicesSim::Install(fresh, std::make_shared<engine::MemoryStore>(), ThreeAchievements());
+    auto platform = engine::sim::GameServicesSim::Install(fresh, std::make_shared<engine::MemoryStore>(), ThreeAchievements());
     if (c.initialize) engine::GamesPlatform::Initialize();
     if (c.activate) engine::GamesPlatform::Activate();
     Answer signIn, report;
@@ -95,7 +95,7 @@ TEST_F(GameServicesSimTest, SignInIsAnsweredInALaterFrameWithTheSetResult) {
   for (bool succeeds : {true, false}) {
     SCOPED_TRACE(succeeds);
     engine::Engine fresh;
-    auto platform = sim::GameServicesSim::Install(fresh, std::make_shared<engine::MemoryStore>(), ThreeAchievements(succeeds));
+    auto platform = engine::sim::GameServicesSim::Install(fresh, std::make_shared<engine::MemoryStore>(), ThreeAchievements(succeeds));
     Activate();
     Answer a;
     engine::GamesPlatform::Authenticate(a.Catch());
@@ -171,7 +171,7 @@ TEST_F(GameServicesSimTest, ProgressLivesInItsOwnTableOfTheStoreFile) {
   }
   engine::Engine next;
   auto store = engine::SqliteStore::Open(file);
-  auto platform = sim::GameServicesSim::Install(next, store, ThreeAchievements());
+  auto platform = engine::sim::GameServicesSim::Install(next, store, ThreeAchievements());
   EXPECT_TRUE(platform->Unlocked("CgkIaaaaaaaaEAIQAg"));
   EXPECT_FALSE(platform->Unlocked("CgkIaaaaaaaaEAIQAQ"));
 

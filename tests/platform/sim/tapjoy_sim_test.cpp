@@ -14,8 +14,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-sim::TapjoySim::Settings FirstAttempt(float delay, bool connects, std::filesystem::path analyticsFile = {}) {
-  sim::TapjoySim::Settings s;
+engine::sim::TapjoySim::Settings FirstAttempt(float delay, bool connects, std::filesystem::path analyticsFile = {}) {
+  engine::sim::TapjoySim::Settings s;
   s.connectDelay = delay;
   s.connects = connects;
   s.analyticsFile = std::move(analyticsFile);
@@ -45,7 +45,7 @@ class TapjoySimTest : public ::testing::Test {
 };
 
 TEST_F(TapjoySimTest, ConnectsOnceTheDelayHasPassed) {
-  auto sdk = sim::TapjoySim::Install(e, FirstAttempt(0.5f, true));
+  auto sdk = engine::sim::TapjoySim::Install(e, FirstAttempt(0.5f, true));
   RunSeconds(0.45f);
   EXPECT_FALSE(engine::Tapjoy::IsConnected());
   EXPECT_EQ(successes_, 0);
@@ -59,13 +59,13 @@ TEST_F(TapjoySimTest, ConnectsOnceTheDelayHasPassed) {
 TEST_F(TapjoySimTest, ConnectionTimeIgnoresTheGameTimeScale) {
   // A full-screen ad freezes game time; the SDK keeps connecting underneath.
   e.SetTimeScale(0);
-  auto sdk = sim::TapjoySim::Install(e, FirstAttempt(0.2f, true));
+  auto sdk = engine::sim::TapjoySim::Install(e, FirstAttempt(0.2f, true));
   RunSeconds(0.3f);
   EXPECT_TRUE(engine::Tapjoy::IsConnected());
 }
 
 TEST_F(TapjoySimTest, AFailedAttemptCanBeFollowedByALaterSuccess) {
-  auto sdk = sim::TapjoySim::Install(e, FirstAttempt(0.1f, false));
+  auto sdk = engine::sim::TapjoySim::Install(e, FirstAttempt(0.1f, false));
   RunSeconds(0.5f);
   EXPECT_FALSE(engine::Tapjoy::IsConnected());
   EXPECT_EQ(failures_, 1);
@@ -83,10 +83,10 @@ TEST_F(TapjoySimTest, TrackedEventsAreAppendedAsJsonLinesOnlyWhileConnected) {
   const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "tapjoy_sim_events";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const std::filesystem::path file = sim::AnalyticsFileBeside(dir / "prefs.db");
+  const std::filesystem::path file = engine::sim::AnalyticsFileBeside(dir / "prefs.db");
   EXPECT_EQ(file, dir / "analytics.jsonl");
 
-  auto sdk = sim::TapjoySim::Install(e, FirstAttempt(0.1f, true, file));
+  auto sdk = engine::sim::TapjoySim::Install(e, FirstAttempt(0.1f, true, file));
   engine::Tapjoy::TrackEvent("Tutorial Funnel", "too early", 0);
   EXPECT_TRUE(log.Contains("Tapjoy: not connected; event too early dropped"));
   RunSeconds(0.2f);
@@ -108,7 +108,7 @@ TEST_F(TapjoySimTest, TrackedEventsAreAppendedAsJsonLinesOnlyWhileConnected) {
 }
 
 TEST_F(TapjoySimTest, AnUnwritableAnalyticsFileIsReportedOnceAndEventsStillCount) {
-  auto sdk = sim::TapjoySim::Install(e, FirstAttempt(0, true, "/nonexistent-folder/analytics.jsonl"));
+  auto sdk = engine::sim::TapjoySim::Install(e, FirstAttempt(0, true, "/nonexistent-folder/analytics.jsonl"));
   e.Frame(kFrame);
   engine::Tapjoy::TrackEvent("Tutorial Funnel", "a", 0);
   engine::Tapjoy::TrackEvent("Tutorial Funnel", "b", 0);
@@ -119,7 +119,7 @@ TEST_F(TapjoySimTest, AnUnwritableAnalyticsFileIsReportedOnceAndEventsStillCount
 TEST_F(TapjoySimTest, WithoutAnSdkNothingConnectsAndEventsAreDropped) {
   {
     engine::Engine other;
-    auto sdk = sim::TapjoySim::Install(other, FirstAttempt(0, true));
+    auto sdk = engine::sim::TapjoySim::Install(other, FirstAttempt(0, true));
     other.Frame(kFrame);
     EXPECT_TRUE(engine::Tapjoy::IsConnected());
   }

@@ -8,11 +8,11 @@
 
 namespace {
 
-using Answer = sim::ScriptedWebView::Answer;
+using Answer = engine::sim::ScriptedWebView::Answer;
 
 class WebViewTest : public ::testing::Test {
  protected:
-  WebViewTest() : host(std::make_shared<sim::ScriptedWebView>()) {
+  WebViewTest() : host(std::make_shared<engine::sim::ScriptedWebView>()) {
     engine::RegisterWebViewComponents();
     e.AddSystem(host);
     holder = &e.CreateObject("View");
@@ -40,7 +40,7 @@ class WebViewTest : public ::testing::Test {
 
   test::LogCapture log;
   engine::Engine e;
-  std::shared_ptr<sim::ScriptedWebView> host;
+  std::shared_ptr<engine::sim::ScriptedWebView> host;
   engine::GameObject* holder;
   std::vector<std::string> seen;
 };
@@ -166,7 +166,7 @@ TEST_F(WebViewTest, AViewThatCannotStartReportsWhy) {
   for (const Case& c : {Case{"host refuses", true, "error no display"}, Case{"no host", false, "error no web view on this platform"}}) {
     SCOPED_TRACE(c.name);
     engine::Engine bare;
-    auto refusing = std::make_shared<sim::ScriptedWebView>();
+    auto refusing = std::make_shared<engine::sim::ScriptedWebView>();
     refusing->FailOpen("no display");
     if (c.withHost) bare.AddSystem(refusing);
     auto& view = bare.CreateObject("View").AddComponent<engine::WebViewObject>();

@@ -95,7 +95,7 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
   engine::Engine e(engine::EngineConfig{TWINORBS_ASSET_DIR});
   ui::RegisterComponents();
   RegisterServiceComponents();
-  auto host = std::make_shared<webkit::WebKitHost>();
+  auto host = std::make_shared<engine::webkit::WebKitHost>();
   e.AddSystem(host);
   e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
   StartPage::SetAddress("");
