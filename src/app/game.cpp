@@ -68,7 +68,7 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options, const Game
     engine::Log("start page skipped (no web view: " + engine::EscapeForLog(error) + ")");
     return options.scene;
   }
-  if (!options.startPage.empty()) StartPage::SetAddress(options.startPage);
+  if (!options.startPage.empty()) start_page::SetAddress(options.startPage);
   e.AddSystem(std::move(host));
   return "startup";
 }

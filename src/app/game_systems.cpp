@@ -29,7 +29,7 @@ void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueSto
     engine::sim::VideoNetSim::Install(e, *ads);
   }
   engine::sim::GameServicesSim::Settings games;
-  const auto ids = GameServices::AchievementTable();
+  const auto ids = game_services::AchievementTable();
   for (std::size_t i = 0; i < ids.size(); ++i)
     games.achievements.push_back({std::string(ids[i]), std::to_string(10 * (i + 1)) + " Star"});
   engine::sim::GameServicesSim::Install(e, store, games);

@@ -30,7 +30,7 @@ bool IsStoreLink(std::string_view url) {
   const std::string_view rest = url.substr(schemeEnd + 3);
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
   const std::string origin = Lower(url.substr(0, schemeEnd + 3)) + Lower(authority);
-  return origin == StartPage::kPlayStorePrefix || origin == StartPage::kAppStorePrefix;
+  return origin == start_page::kPlayStorePrefix || origin == start_page::kAppStorePrefix;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void WebViewScript::StartWebView() {
   };
   callbacks.loaded = [](const std::string& msg) { engine::Log(Bracketed("ld", msg)); };
   webViewObject->Init(std::move(callbacks), false, "");
-  webViewObject->LoadURL(StartPage::URL());
+  webViewObject->LoadURL(start_page::URL());
   webViewObject->SetVisibility(true);
   webViewObject->SetMargins(0, 0, 0, 0);
 }

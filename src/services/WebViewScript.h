@@ -15,7 +15,7 @@
 class WebViewScript : public engine::Behaviour {
  public:
   // Adds the web view to this object, opens it with its callbacks and loads the start page
-  // (StartPage::URL()) over the whole window. Called on the first frame.
+  // (start_page::URL()) over the whole window. Called on the first frame.
   void StartWebView();
 
   void Start() override;

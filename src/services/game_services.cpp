@@ -7,7 +7,7 @@
 #include "platform/ui.h"
 #include "services/GPGSIds.h"
 
-namespace GameServices {
+namespace game_services {
 
 std::array<std::string_view, 10> AchievementTable() {
   return {GPGSIds::achievement_10_star, GPGSIds::achievement_20_star, GPGSIds::achievement_30_star,
@@ -61,4 +61,4 @@ void LoginSwitch(engine::Object& screen, bool& b_logining, engine::Ref<ui::Toggl
 
 void ShowAchievements() { engine::GamesPlatform::ShowAchievements(); }
 
-}  // namespace GameServices
+}  // namespace game_services

@@ -15,7 +15,7 @@ namespace ui {
 class Toggle;
 }
 
-namespace GameServices {
+namespace game_services {
 
 // The ten achievement identifiers, index k for (k + 1) * 10 cleared stages.
 std::array<std::string_view, 10> AchievementTable();
@@ -52,4 +52,4 @@ void LoginSwitch(Screen& screen, bool /*on*/) {
 // achievements screen.
 void ShowAchievements();
 
-}  // namespace GameServices
+}  // namespace game_services

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 
-namespace StartPage {
+namespace start_page {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string URL() {
   return address + std::string(kQuery);
 }
 
-}  // namespace StartPage
+}  // namespace start_page

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace StartPage {
+namespace start_page {
 
 inline constexpr std::string_view kQuery = "?os=aos";
 // Page loads under these addresses are store pages: they open in the system browser and
@@ -25,4 +25,4 @@ void SetAddress(std::string_view address);
 // the shipped page is used (its asset folder names the file).
 std::string URL();
 
-}  // namespace StartPage
+}  // namespace start_page

@@ -61,13 +61,13 @@ void OptionUI::Start() {
   }
   if (Btn_Achievement) Btn_Achievement->onClick.AddListener(*this, [] {
     PlayClick();
-    GameServices::ShowAchievements();
+    game_services::ShowAchievements();
   });
   if (toggle_Login) {
-    toggle_Login->SetIsOnWithoutNotify(!GameServices::SignedIn());
+    toggle_Login->SetIsOnWithoutNotify(!game_services::SignedIn());
     toggle_Login->onValueChanged.AddListener(*this, [this](bool on) {
       PlayClick();
-      GameServices::LoginSwitch(*this, on);
+      game_services::LoginSwitch(*this, on);
     });
   }
 }

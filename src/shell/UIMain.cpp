@@ -112,7 +112,7 @@ void UIMain::Awake() {
   b_Sound_EFF = ParseSwitch("b_Sound_EFF", engine::Prefs().GetString("b_Sound_EFF", "true"));
   b_Sound_BGM = ParseSwitch("b_Sound_BGM", engine::Prefs().GetString("b_Sound_BGM", "true"));
   nowStage = clearStage();
-  GameServices::SignInAtStart();
+  game_services::SignInAtStart();
 }
 
 void UIMain::Start() {
@@ -187,7 +187,7 @@ void UIMain::TempLoad() {
   SetActive(ObjectOf(mPlay.get()), true);
 }
 
-void UIMain::CheckAchievement() { GameServices::ReportClearedStages(clearStage()); }
+void UIMain::CheckAchievement() { game_services::ReportClearedStages(clearStage()); }
 
 engine::Routine UIMain::StateChange(engine::Ref<engine::GameObject> g_pre, engine::Ref<engine::GameObject> g_now,
                                     engine::Ref<engine::GameObject> g_preAlphaObj,

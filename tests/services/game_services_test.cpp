@@ -22,10 +22,10 @@ class OptionScreen : public engine::Behaviour {
 
   void Attach(ui::Toggle& toggle) {
     toggle_Login = &toggle;
-    toggle.SetIsOnWithoutNotify(!GameServices::SignedIn());
+    toggle.SetIsOnWithoutNotify(!game_services::SignedIn());
     toggle.onValueChanged.AddListener(*this, [this](bool on) {
       ++clicks;
-      GameServices::LoginSwitch(*this, on);
+      game_services::LoginSwitch(*this, on);
     });
   }
 };
@@ -36,7 +36,7 @@ class GameServicesTest : public ::testing::Test {
     engine::sim::GameServicesSim::Settings settings;
     settings.signInSucceeds = signInSucceeds;
     settings.answerDelay = kAnswerDelay;
-    const auto ids = GameServices::AchievementTable();
+    const auto ids = game_services::AchievementTable();
     for (std::size_t i = 0; i < ids.size(); ++i)
       settings.achievements.push_back({std::string(ids[i]), std::to_string(10 * (i + 1)) + " Star"});
     platform = engine::sim::GameServicesSim::Install(e, store, settings);
@@ -66,7 +66,7 @@ class GameServicesTest : public ::testing::Test {
 };
 
 TEST_F(GameServicesTest, TheIdentifiersAreEighteenCharactersAndDistinct) {
-  const auto ids = GameServices::AchievementTable();
+  const auto ids = game_services::AchievementTable();
   EXPECT_EQ(ids[0], GPGSIds::achievement_10_star);
   EXPECT_EQ(ids[9], GPGSIds::achievement_100_star);
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -84,25 +84,25 @@ TEST_F(GameServicesTest, SignInAtStartSetsThePlatformUpAndLogsTheAnswer) {
     settings.answerDelay = kAnswerDelay;
     auto p = engine::sim::GameServicesSim::Install(run, store, settings);
     log.Clear();
-    GameServices::SignInAtStart();
+    game_services::SignInAtStart();
     EXPECT_TRUE(p->initialized());
     EXPECT_TRUE(p->active());
     EXPECT_FALSE(p->debugLogging());
     for (float t = 0; t < kAnswerDelay * 2; t += kFrame) run.Frame(kFrame);
     EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("google Login ") + (succeeds ? "True" : "False")});
-    EXPECT_EQ(GameServices::SignedIn(), succeeds);
+    EXPECT_EQ(game_services::SignedIn(), succeeds);
   }
 }
 
 TEST_F(GameServicesTest, EveryReachedThresholdIsReportedAgainEachTime) {
   Install(true);
-  GameServices::SignInAtStart();
+  game_services::SignInAtStart();
   Answers();
-  const auto ids = GameServices::AchievementTable();
+  const auto ids = game_services::AchievementTable();
   for (int clearStage : {9, 37, 100}) {
     SCOPED_TRACE(clearStage);
     log.Clear();
-    GameServices::ReportClearedStages(clearStage);
+    game_services::ReportClearedStages(clearStage);
     Answers();
     const int reached = clearStage / 10;
     std::vector<std::string> expected;
@@ -118,10 +118,10 @@ TEST_F(GameServicesTest, EveryReachedThresholdIsReportedAgainEachTime) {
 
 TEST_F(GameServicesTest, ReportsWithoutASignedInPlayerFail) {
   Install(false);
-  GameServices::SignInAtStart();
+  game_services::SignInAtStart();
   Answers();
   log.Clear();
-  GameServices::ReportClearedStages(20);
+  game_services::ReportClearedStages(20);
   Answers();
   EXPECT_EQ(log.Count("Failed to report achievement"), 2);
   EXPECT_FALSE(platform->Unlocked(GPGSIds::achievement_10_star));
@@ -129,7 +129,7 @@ TEST_F(GameServicesTest, ReportsWithoutASignedInPlayerFail) {
 
 TEST_F(GameServicesTest, SwitchChangesWhileASignInIsPendingOnlyClick) {
   Install(true);
-  GameServices::SignInAtStart();
+  game_services::SignInAtStart();
   platform->SetSignInSucceeds(false);
   Answers();
   platform->SetSignInSucceeds(true);
@@ -145,7 +145,7 @@ TEST_F(GameServicesTest, SwitchChangesWhileASignInIsPendingOnlyClick) {
   EXPECT_EQ(screen.clicks, 3);
 
   Answers();
-  EXPECT_TRUE(GameServices::SignedIn());
+  EXPECT_TRUE(game_services::SignedIn());
   EXPECT_FALSE(screen.toggle_Login->isOn());
   EXPECT_FALSE(screen.b_logining);
   EXPECT_EQ(log.Count("Login True"), 1 + 0) << "one answer from the switch (the start's was False)";
@@ -153,7 +153,7 @@ TEST_F(GameServicesTest, SwitchChangesWhileASignInIsPendingOnlyClick) {
 
 TEST_F(GameServicesTest, AFailedSignInTurnsTheSwitchBackOnAndRunsItsActionOnceMore) {
   Install(false);
-  GameServices::SignInAtStart();
+  game_services::SignInAtStart();
   Answers();
   OptionScreen& screen = Screen();
   const int attemptsBefore = platform->signInAttempts();
@@ -168,14 +168,14 @@ TEST_F(GameServicesTest, AFailedSignInTurnsTheSwitchBackOnAndRunsItsActionOnceMo
 
 TEST_F(GameServicesTest, ASignedInPlayerIsSignedOutByOneChange) {
   Install(true);
-  GameServices::SignInAtStart();
+  game_services::SignInAtStart();
   Answers();
   OptionScreen& screen = Screen();
   ASSERT_FALSE(screen.toggle_Login->isOn());
   const int attemptsBefore = platform->signInAttempts();
   screen.toggle_Login->SetIsOn(true);
   Answers();
-  EXPECT_FALSE(GameServices::SignedIn());
+  EXPECT_FALSE(game_services::SignedIn());
   EXPECT_TRUE(screen.toggle_Login->isOn());
   EXPECT_FALSE(screen.b_logining);
   EXPECT_EQ(platform->signInAttempts(), attemptsBefore);
@@ -183,7 +183,7 @@ TEST_F(GameServicesTest, ASignedInPlayerIsSignedOutByOneChange) {
 
 TEST_F(GameServicesTest, AnAnswerAfterTheScreenIsGoneOnlyLogs) {
   Install(true);
-  GameServices::SignInAtStart();
+  game_services::SignInAtStart();
   platform->SetSignInSucceeds(false);
   Answers();
   platform->SetSignInSucceeds(true);
@@ -198,9 +198,9 @@ TEST_F(GameServicesTest, AnAnswerAfterTheScreenIsGoneOnlyLogs) {
 
 TEST_F(GameServicesTest, TheAchievementsButtonOpensThePlatformsScreen) {
   Install(true);
-  GameServices::SignInAtStart();
+  game_services::SignInAtStart();
   Answers();
-  GameServices::ShowAchievements();
+  game_services::ShowAchievements();
   EXPECT_TRUE(platform->achievementsScreenOpen());
   ASSERT_NE(e.Find("AchievementsScreen/Panel/Row9/Name"), nullptr);
   EXPECT_EQ(e.Find("AchievementsScreen/Panel/Row9/Name")->GetComponent<ui::Text>()->text(), "100 Star");

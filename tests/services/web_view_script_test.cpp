@@ -52,11 +52,11 @@ class WebViewScriptTest : public ::testing::Test {
       opened.emplace_back(url);
       return true;
     });
-    StartPage::SetAddress(kStart);
+    start_page::SetAddress(kStart);
   }
   ~WebViewScriptTest() override {
     engine::SetUrlOpener({});
-    StartPage::SetAddress("");
+    start_page::SetAddress("");
   }
 
   // Opens the shipped start-up scene and lets the start page show.
@@ -101,16 +101,16 @@ TEST_F(WebViewScriptTest, TheStartUpSceneShowsTheStartPageOverTheWholeWindow) {
 }
 
 TEST_F(WebViewScriptTest, TheShippedStartPageIsAFileWithTheQuery) {
-  StartPage::SetAddress("");
-  const std::string url = StartPage::URL();
+  start_page::SetAddress("");
+  const std::string url = start_page::URL();
   EXPECT_TRUE(url.starts_with("file:///")) << url;
   EXPECT_TRUE(url.ends_with("/assets/web/start.html?os=aos")) << url;
   EXPECT_EQ(url.find("close"), std::string::npos);
 }
 
 TEST_F(WebViewScriptTest, AnAddressWithItsOwnQueryIsRefused) {
-  StartPage::SetAddress("https://elsewhere.test/page?x=1");
-  EXPECT_EQ(StartPage::URL(), kStartURL);
+  start_page::SetAddress("https://elsewhere.test/page?x=1");
+  EXPECT_EQ(start_page::URL(), kStartURL);
   EXPECT_TRUE(log.Contains("has a query or fragment of its own"));
 }
 
@@ -263,7 +263,7 @@ TEST_F(WebViewScriptTest, AStartPageThatIsItselfCloseOrAStorePageActsAtOnce) {
                         Case{"https://play.google.com/store/apps/details", false, true}}) {
     SCOPED_TRACE(c.address);
     opened.clear();
-    StartPage::SetAddress(c.address);
+    start_page::SetAddress(c.address);
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
     auto pages = std::make_shared<engine::sim::ScriptedWebView>();
     run.AddSystem(pages);

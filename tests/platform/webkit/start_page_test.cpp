@@ -98,8 +98,8 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
   auto host = std::make_shared<engine::webkit::WebKitHost>();
   e.AddSystem(host);
   e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
-  StartPage::SetAddress("");
-  const std::string start = StartPage::URL();
+  start_page::SetAddress("");
+  const std::string start = start_page::URL();
   const std::string close = start.substr(0, start.rfind('/')) + "/close.html";
   const std::string store = "https://play.google.com/store/apps/details?id=com.twinorbs";
 
@@ -126,7 +126,7 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
   ASSERT_TRUE(runUntil([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, std::vector<std::string>{store});
   // A page whose address only holds a store address is no store link: it loads in the view.
-  const std::string holder = start + "&from=" + std::string(StartPage::kPlayStorePrefix);
+  const std::string holder = start + "&from=" + std::string(start_page::kPlayStorePrefix);
   host->RunScript("location.href = '" + holder + "';");
   ASSERT_TRUE(runUntil([&] { return log.Contains("ld [" + holder + "]"); }));
   EXPECT_EQ(opened.size(), 1u);
