@@ -345,7 +345,8 @@ void GlRenderer::DrawCamera(const engine::Camera& camera) {
   if (camera.clearColor) {
     Color bg = camera.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(OpensWithOpaqueScreen(engine::draw::UiBackgroundList()) ? GL_DEPTH_BUFFER_BIT
+                                                                      : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // A fresh screen gets the background list before anything of the scene.
     DrawUi(engine::draw::UiBackgroundList());
   } else {
@@ -527,6 +528,16 @@ const GlRenderer::Texture* GlRenderer::PictureTexture(engine::draw::PictureId id
   tex.opaque = true;
   for (std::size_t i = 3; i < data->rgba.size() && tex.opaque; i += 4) tex.opaque = data->rgba[i] == 255;
   return &tex;
+}
+
+bool GlRenderer::OpensWithOpaqueScreen(const engine::draw::DrawList& list) {
+  const auto& commands = list.commands();
+  if (commands.empty() || commands.front().kind != engine::draw::DrawList::Command::Kind::Quad) return false;
+  const engine::draw::Quad& q = commands.front().quad;
+  const Texture* texture = PictureTexture(q.picture);
+  const float scale = engine::draw::CanvasScale(height_);
+  return q.color.a >= 1 && (!texture || texture->opaque) && q.rotationDegrees == 0 && q.rect.x <= 0 && q.rect.y <= 0 &&
+         (q.rect.x + q.rect.w) * scale >= width_ && (q.rect.y + q.rect.h) * scale >= height_;
 }
 
 void GlRenderer::DrawUi(const engine::draw::DrawList& list) {

@@ -71,6 +71,9 @@ class GlRenderer final : public engine::System {
   void DrawBall(const engine::MeshRenderer& r, const engine::Camera& camera, const engine::Matrix4& viewProjection,
                 bool ring);
   void DrawUi(const engine::draw::DrawList& list);
+  // Whether the list's first quad hides the whole screen (opaque, unturned, covering it):
+  // a screen it is drawn over then needs no clearing of its colour.
+  bool OpensWithOpaqueScreen(const engine::draw::DrawList& list);
   // Draws the triangles gathered in `batch_` with one texture and matrix.
   void FlushSprites(GLuint texture, const engine::Matrix4& matrix);
   // The picture's texture; null for 0 or an unknown id (drawn with the white texture).
