@@ -42,6 +42,7 @@ Devices::Devices(engine::Engine& e, const GameOptions& options, std::filesystem:
     d.window.fullscreen = options.fullscreen || (!sized && last.fullscreen);
     d.multisample = 4;  // smooth edges where a real screen shows them,
     d.multisampleOnCpu = false;  // unless the processor draws every sample
+    d.keepFrame = !options.screenshot.empty();  // only a screenshot reads the frame back
     // A replay brings its input and its screen: the window takes the recorded screen's
     // size, so that every recorded touch lands where it was made.
     d.input = options.replay.empty();

@@ -28,7 +28,7 @@ Desktop AddDesktopSystems(engine::Engine& e, const DesktopOptions& options) {
   Desktop d;
   d.window = Window::Open(options.window);
   if (!d.window) return {};
-  d.renderer = GlRenderer::Create(d.window, options.multisample, options.multisampleOnCpu);
+  d.renderer = GlRenderer::Create(d.window, options.multisample, options.multisampleOnCpu, options.keepFrame);
   if (!d.renderer) return {};
   if (options.audio) d.audio = MixerAudio::Open();
   if (options.input) {

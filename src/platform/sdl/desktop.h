@@ -20,6 +20,10 @@ struct DesktopOptions {
   // false so does a software-rendered window.
   int multisample = 0;
   bool multisampleOnCpu = true;
+  // False: the frame is drawn straight into the window and cannot be read back (no
+  // screenshot). It saves copying every frame into the window, a full-screen pass on a
+  // software renderer.
+  bool keepFrame = true;
   // False: no sound device is opened at all (a caller that brings its own audio output).
   bool audio = true;
   // False: SDL feeds no input at all (a replay or a test does), and the window takes the

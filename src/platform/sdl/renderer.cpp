@@ -107,9 +107,10 @@ bool GlRenderer::DrawsOnTheCpu() {
   return name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
 }
 
-std::shared_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<Window> window, int samples, bool samplesOnCpu) {
+std::shared_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<Window> window, int samples, bool samplesOnCpu,
+                                               bool keepFrame) {
   if (!window) return nullptr;
-  std::shared_ptr<GlRenderer> r(new GlRenderer(std::move(window), samples, samplesOnCpu));
+  std::shared_ptr<GlRenderer> r(new GlRenderer(std::move(window), samples, samplesOnCpu, keepFrame));
   if (!r->Init()) return nullptr;
   return r;
 }
@@ -220,6 +221,11 @@ bool GlRenderer::Init() {
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
   whiteTexture_ = UploadTexture(1, 1, white, false);
+  glGenSamplers(1, &magnifiedSampler_);
+  glSamplerParameteri(magnifiedSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(magnifiedSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(magnifiedSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(magnifiedSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   constexpr int kParticle = 32;
   std::vector<std::uint8_t> disc = engine::draw::MakeDisc(kParticle);
   particleTexture_ = UploadTexture(kParticle, kParticle, disc.data(), true);
@@ -247,6 +253,7 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &ballVbo_);
   for (GLuint tex : {whiteTexture_, particleTexture_, fontTexture_}) glDeleteTextures(1, &tex);
   for (auto& [id, tex] : pictures_) glDeleteTextures(1, &tex.id);
+  glDeleteSamplers(1, &magnifiedSampler_);
   glDeleteFramebuffers(1, &drawFramebuffer_);
   glDeleteRenderbuffers(1, &drawColor_);
   glDeleteRenderbuffers(1, &drawDepth_);
@@ -297,9 +304,11 @@ void GlRenderer::ResizeTarget(int w, int h) {
 
 void GlRenderer::EndFrame(engine::Engine& e) {
   Draw(e);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (keepFrame_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   window_->Swap();
 }
@@ -308,7 +317,8 @@ void GlRenderer::Draw(engine::Engine& e) {
   window_->MakeCurrent();
   time_ = static_cast<float>(e.time());
   ResizeTarget(std::max(window_->drawableWidth(), 1), std::max(window_->drawableHeight(), 1));
-  glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? drawFramebuffer_ : framebuffer_);
+  const GLuint shown = keepFrame_ ? framebuffer_ : 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? drawFramebuffer_ : shown);
   glViewport(0, 0, width_, height_);
   glDisable(GL_CULL_FACE);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -326,17 +336,18 @@ void GlRenderer::Draw(engine::Engine& e) {
   DrawUi(engine::draw::UiDrawList());
   if (samples_ > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  drewFrame_ = true;
+  drewFrame_ = keepFrame_;
 }
 
 void GlRenderer::DrawCamera(const engine::Camera& camera) {
   if (camera.clearColor) {
     Color bg = camera.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(OpensWithOpaqueScreen(engine::draw::UiBackgroundList()) ? GL_DEPTH_BUFFER_BIT
+                                                                      : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // A fresh screen gets the background list before anything of the scene.
     DrawUi(engine::draw::UiBackgroundList());
   } else {
@@ -501,21 +512,33 @@ void GlRenderer::DrawBall(const engine::MeshRenderer& r, const engine::Camera& c
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-GLuint GlRenderer::PictureTexture(engine::draw::PictureId id) {
-  if (id == 0) return whiteTexture_;
+const GlRenderer::Texture* GlRenderer::PictureTexture(engine::draw::PictureId id) {
+  if (id == 0) return nullptr;
   const engine::draw::PictureData* data = engine::draw::GetPicture(id);
   if (!data) {
     static std::set<engine::draw::PictureId> reported;
     if (reported.insert(id).second)
       engine::Log("Renderer: no picture with id " + std::to_string(id) + "; drawn as a plain rectangle");
-    return whiteTexture_;
+    return nullptr;
   }
   Texture& tex = pictures_[id];
-  if (tex.id && tex.version == data->version) return tex.id;
+  if (tex.id && tex.version == data->version) return &tex;
   if (tex.id) glDeleteTextures(1, &tex.id);
   tex.id = UploadTexture(data->width, data->height, data->rgba.data(), true);
   tex.version = data->version;
-  return tex.id;
+  tex.opaque = true;
+  for (std::size_t i = 3; i < data->rgba.size() && tex.opaque; i += 4) tex.opaque = data->rgba[i] == 255;
+  return &tex;
+}
+
+bool GlRenderer::OpensWithOpaqueScreen(const engine::draw::DrawList& list) {
+  const auto& commands = list.commands();
+  if (commands.empty() || commands.front().kind != engine::draw::DrawList::Command::Kind::Quad) return false;
+  const engine::draw::Quad& q = commands.front().quad;
+  const Texture* texture = PictureTexture(q.picture);
+  const float scale = engine::draw::CanvasScale(height_);
+  return q.color.a >= 1 && (!texture || texture->opaque) && q.rotationDegrees == 0 && q.rect.x <= 0 && q.rect.y <= 0 &&
+         (q.rect.x + q.rect.w) * scale >= width_ && (q.rect.y + q.rect.h) * scale >= height_;
 }
 
 void GlRenderer::DrawUi(const engine::draw::DrawList& list) {
@@ -525,23 +548,47 @@ void GlRenderer::DrawUi(const engine::draw::DrawList& list) {
   glEnable(GL_BLEND);
   const float scale = engine::draw::CanvasScale(height_);
   const Matrix4 canvas = Matrix4::Orthographic(0, width_ / scale, 0, height_ / scale);
-  GLuint texture = whiteTexture_;
-  auto use = [&](GLuint next) {
-    if (next != texture) FlushSprites(texture, canvas);
-    texture = next;
+  // What a batch is drawn with. An opaque quad (full alpha in its colour and picture) is
+  // drawn without blending, which then would only copy it, at the cost of reading every
+  // pixel beneath; the screen-wide backgrounds are such quads.
+  struct Batch {
+    GLuint texture = 0, sampler = 0;
+    bool blend = true;
+    bool operator==(const Batch&) const = default;
+  };
+  Batch batch{whiteTexture_};
+  auto flush = [&] {
+    if (batch_.empty()) return;
+    if (batch.blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    glBindSampler(0, batch.sampler);
+    FlushSprites(batch.texture, canvas);
+  };
+  auto use = [&](const Batch& next) {
+    if (!(next == batch)) flush();
+    batch = next;
   };
   for (const auto& command : commands) {
     if (command.kind == engine::draw::DrawList::Command::Kind::Text) {
       if (!hasFont_) continue;
-      use(fontTexture_);
+      use({fontTexture_});
       atlas_.AppendText(command.text, batch_);
       continue;
     }
     const engine::draw::Quad& q = command.quad;
-    use(PictureTexture(q.picture));
-    AppendQuad(q, engine::draw::GetPicture(q.picture), batch_);
+    const engine::draw::PictureData* picture = engine::draw::GetPicture(q.picture);
+    const Texture* texture = PictureTexture(q.picture);
+    Batch next{texture ? texture->id : whiteTexture_};
+    next.blend = q.color.a < 1 || (texture && !texture->opaque);
+    // A frame's corners keep their reference size, so only a whole picture is known here
+    // to be drawn no smaller than it is.
+    if (texture && picture->border == 0 && q.rect.w * scale >= picture->width && q.rect.h * scale >= picture->height)
+      next.sampler = magnifiedSampler_;
+    use(next);
+    AppendQuad(q, picture, batch_);
   }
-  FlushSprites(texture, canvas);
+  flush();
+  glBindSampler(0, 0);
+  glEnable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
 }
 

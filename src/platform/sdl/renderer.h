@@ -2,7 +2,7 @@
 // per frame in EndFrame (see platform/render.h for the order), multisampled when asked,
 // into a frame buffer of its own that is then shown in the window. Keeping the frame in
 // its own buffer is what lets ReadPixels return the last frame at any time, for
-// screenshots and tests.
+// screenshots and tests; a window whose frames nobody reads is drawn into directly.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -27,9 +27,10 @@ class GlRenderer final : public engine::System {
  public:
   // Builds the shaders, shapes and font texture in the window's context. `samples` per
   // pixel smooth the edges (held to what the context offers; 0 or 1: none), on a software
-  // renderer only when `samplesOnCpu`. Null, with one log line, when a shader does not build.
+  // renderer only when `samplesOnCpu`. Without `keepFrame` the frame goes straight into the
+  // window and ReadPixels has nothing. Null, with one log line, when a shader does not build.
   static std::shared_ptr<GlRenderer> Create(std::shared_ptr<Window> window, int samples = 0,
-                                            bool samplesOnCpu = true);
+                                            bool samplesOnCpu = true, bool keepFrame = true);
   ~GlRenderer() override;
   // Whether the current context's renderer is a software one.
   static bool DrawsOnTheCpu();
@@ -38,7 +39,7 @@ class GlRenderer final : public engine::System {
   void EndFrame(engine::Engine& e) override;
 
   // The last frame drawn: RGBA rows from the top, width() x height() pixels. Empty before
-  // the first frame.
+  // the first frame, and when the frame is not kept.
   std::vector<std::uint8_t> ReadPixels() const;
   int width() const { return width_; }
   int height() const { return height_; }
@@ -49,14 +50,15 @@ class GlRenderer final : public engine::System {
   struct Texture {
     GLuint id = 0;
     std::uint64_t version = 0;
+    bool opaque = false;  // every pixel's alpha is full
   };
   struct Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
   };
 
-  GlRenderer(std::shared_ptr<Window> window, int samples, bool samplesOnCpu)
-      : window_(std::move(window)), samples_(samples), samplesOnCpu_(samplesOnCpu) {}
+  GlRenderer(std::shared_ptr<Window> window, int samples, bool samplesOnCpu, bool keepFrame)
+      : window_(std::move(window)), samples_(samples), samplesOnCpu_(samplesOnCpu), keepFrame_(keepFrame) {}
   bool Init();
   // Draws the scene and the UI list into the frame buffer.
   void Draw(engine::Engine& e);
@@ -69,9 +71,13 @@ class GlRenderer final : public engine::System {
   void DrawBall(const engine::MeshRenderer& r, const engine::Camera& camera, const engine::Matrix4& viewProjection,
                 bool ring);
   void DrawUi(const engine::draw::DrawList& list);
+  // Whether the list's first quad hides the whole screen (opaque, unturned, covering it):
+  // a screen it is drawn over then needs no clearing of its colour.
+  bool OpensWithOpaqueScreen(const engine::draw::DrawList& list);
   // Draws the triangles gathered in `batch_` with one texture and matrix.
   void FlushSprites(GLuint texture, const engine::Matrix4& matrix);
-  GLuint PictureTexture(engine::draw::PictureId id);
+  // The picture's texture; null for 0 or an unknown id (drawn with the white texture).
+  const Texture* PictureTexture(engine::draw::PictureId id);
   static GLuint UploadTexture(int w, int h, const std::uint8_t* rgba, bool mipmaps);
 
   std::shared_ptr<Window> window_;
@@ -96,12 +102,18 @@ class GlRenderer final : public engine::System {
   std::array<Mesh, 3> meshes_{};
   GLuint spriteVao_ = 0, spriteVbo_ = 0;
   GLuint whiteTexture_ = 0, particleTexture_ = 0, fontTexture_ = 0;
+  // Reads a picture's full size only: for quads drawn at least as large as their picture,
+  // where the smaller levels are never seen but a software renderer still weighs them
+  // for every pixel.
+  GLuint magnifiedSampler_ = 0;
   // The frame is drawn multisampled (smooth edges), then resolved into the plain buffer
-  // that is shown and read back; without samples it is drawn into the plain buffer.
+  // that is shown and read back; without samples it is drawn into the plain buffer. A
+  // frame that is not kept is resolved or drawn into the window itself.
   GLuint drawFramebuffer_ = 0, drawColor_ = 0, drawDepth_ = 0;
   GLuint framebuffer_ = 0, colorBuffer_ = 0;
   GLint samples_ = 0;
   bool samplesOnCpu_ = true;
+  bool keepFrame_ = true;
   int width_ = 0, height_ = 0;
   bool drewFrame_ = false;
   TextAtlas atlas_;

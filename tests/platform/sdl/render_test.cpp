@@ -254,6 +254,45 @@ TEST(Render, UiQuadsDrawOverTheSceneInOrderTintedAndTurned) {
   EXPECT_TRUE(IsBlack(pictureRight));
 }
 
+// A camera's clear colour shows wherever its background does not hide it: the colour is
+// left uncleared only under an opaque quad over the whole screen.
+struct BackgroundCase {
+  const char* name;
+  engine::draw::Quad quad;
+  Pixel left, right;  // at an eighth and seven eighths across the middle row
+};
+
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
+
+class BackgroundOverClearColour : public ::testing::TestWithParam<BackgroundCase> {};
+
+TEST_P(BackgroundOverClearColour, ShowsWhatIsNotHidden) {
+  const BackgroundCase& c = GetParam();
+  OffscreenScene scene(320, 180);
+  ASSERT_TRUE(scene.ok());
+  scene.AddCamera({0, 0, -10}).backgroundColor = Color{0, 0, 1, 1};
+  engine::draw::UiBackgroundList().Add(c.quad);
+  scene.Render();
+  engine::draw::UiBackgroundList().Clear();
+  for (auto [x, expected] : {std::pair{40, c.left}, std::pair{280, c.right}}) {
+    const Pixel p = scene.At(x, 90);
+    EXPECT_NEAR(p.r, expected.r, 2) << "x " << x;
+    EXPECT_NEAR(p.b, expected.b, 2) << "x " << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackgroundOverClearColour,
+    ::testing::Values(
+        BackgroundCase{"OpaqueOverAll", {{0, 0, 1920, 1080}, Color{1, 0, 0, 1}}, {255, 0, 0, 255}, {255, 0, 0, 255}},
+        BackgroundCase{"HalfSeeThroughOverAll", {{0, 0, 1920, 1080}, Color{1, 0, 0, 0.5f}}, {128, 0, 127, 255},
+                       {128, 0, 127, 255}},
+        BackgroundCase{"OpaqueOverTheLeftHalf", {{0, 0, 960, 1080}, Color{1, 0, 0, 1}}, {255, 0, 0, 255},
+                       {0, 0, 255, 255}},
+        BackgroundCase{"OpaqueButTurned", {{0, 0, 1920, 1080}, Color{1, 0, 0, 1}, 0, 90}, {0, 0, 255, 255},
+                       {0, 0, 255, 255}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A frame picture keeps its border pixels at their size however far the quad stretches:
 // a picture of red, green and blue thirds with a border of one third shows thin red and
 // blue ends on a long quad, and green everywhere between.
