@@ -1,5 +1,5 @@
-// Kills the real headless game at random moments while it clears stages, restarts one and
-// flips both sound switches, hundreds of times, and checks after each kill that the store
+// Kills the real headless game at random moments while it clears stages, restarts one, fails
+// it and retries it, and flips both sound switches, hundreds of times, and checks after each kill that the store
 // is sound, that progress never went backwards and that the two switches, which the
 // options screen saves in one flush, changed together.
 //
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 // Games killed side by side, each on a store of its own: the kills are many, the runs short.
 constexpr int kLanes = 4;
-constexpr const char* kFrames = "2700";  // the whole replay and a few frames after it
+constexpr const char* kFrames = "2830";  // the whole replay and a few frames after it
 
 pid_t StartGame(const fs::path& store) {
   pid_t pid = fork();
@@ -46,6 +46,7 @@ pid_t StartGame(const fs::path& store) {
 struct Saved {
   std::string integrity = "cannot open";
   int clearStage = 1;
+  int lastStageRestarts = 0;  // "stageFail11": the stage the replay restarts and fails
   std::optional<std::string> effects, music;
 };
 
@@ -61,6 +62,7 @@ Saved Read(const fs::path& store) {
       while (sqlite3_step(s) == SQLITE_ROW) {
         const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         if (key == "clearStage") saved.clearStage = sqlite3_column_int(s, 1);
+        if (key == "stageFail11") saved.lastStageRestarts = sqlite3_column_int(s, 1);
         if (key == "b_Sound_EFF") saved.effects = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
         if (key == "b_Sound_BGM") saved.music = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
       }
@@ -114,8 +116,10 @@ TEST(GameKills, EveryKillOfTheRealGameLeavesASoundStoreThatNeverLostProgress) {
   waitpid(timing, &status, 0);
   const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game did not finish the replay";
-  ASSERT_EQ(Read(root / "timing" / "prefs.db").clearStage, 11) << "the replay no longer clears ten stages";
-  ASSERT_EQ(Read(root / "timing" / "prefs.db").effects, "False") << "the replay no longer flips the switches";
+  const Saved whole = Read(root / "timing" / "prefs.db");
+  ASSERT_EQ(whole.clearStage, 11) << "the replay no longer clears ten stages";
+  ASSERT_EQ(whole.lastStageRestarts, 2) << "the replay no longer restarts stage 11, fails it and retries it";
+  ASSERT_EQ(whole.effects, "False") << "the replay no longer flips the switches";
 
   const auto seed = static_cast<unsigned>(std::random_device{}());
   std::vector<std::string> faults(kLanes);
