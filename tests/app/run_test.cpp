@@ -15,6 +15,7 @@
 
 #include <stb/stb_image.h>
 
+#include "app/replay.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "support/log_capture.h"
 
@@ -108,6 +109,8 @@ TEST_F(GameBinary, AReplayBeyondWhatATouchScreenOrTheWindowCanBeIsRefused) {
       {"a screen of 2^31 pixels a side", "1 screen 2147483647 2147483647\n", "line 1"},
       {"a screen smaller than --size allows", "1 screen 10 10\n", "line 1"},
       {"a file without end", "/dev/zero", "larger than"},
+      {"one byte over the size cap", std::string(app::kMaxReplayBytes + 1, '\0'), "larger than"},
+      {"a file as large as the cap, read and then refused for its bytes", std::string(app::kMaxReplayBytes, '\0'), "line 1"},
   };
   for (const Case& c : cases) {
     std::string path = c.replay;
