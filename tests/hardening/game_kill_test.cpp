@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -73,6 +74,18 @@ Saved Read(const fs::path& store) {
   return saved;
 }
 
+// What is wrong with the store a kill left, after `progress` was seen saved; empty when
+// nothing is.
+std::string FaultAfterKill(const Saved& saved, int progress) {
+  if (saved.integrity != "ok") return "integrity_check says " + saved.integrity;
+  if (saved.clearStage < progress)
+    return "progress went back from " + std::to_string(progress) + " to " + std::to_string(saved.clearStage);
+  if (saved.effects != saved.music)
+    return "the sound switches changed apart: effects " + saved.effects.value_or("none") + ", music " +
+           saved.music.value_or("none");
+  return {};
+}
+
 // One lane: kills its game `kills` times and says what went wrong, if anything.
 std::string KillLane(const fs::path& dir, int kills, unsigned seed, std::chrono::microseconds runTime, int& cleared) {
   const fs::path store = dir / "prefs.db";
@@ -90,16 +103,50 @@ std::string KillLane(const fs::path& dir, int kills, unsigned seed, std::chrono:
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return where + "the game failed with " + std::to_string(WEXITSTATUS(status));
     if (!fs::exists(store)) continue;
     const Saved saved = Read(store);
-    if (saved.integrity != "ok") return where + "integrity_check says " + saved.integrity;
-    if (saved.clearStage < progress)
-      return where + "progress went back from " + std::to_string(progress) + " to " + std::to_string(saved.clearStage);
-    if (saved.effects != saved.music)
-      return where + "the sound switches changed apart: effects " + saved.effects.value_or("none") + ", music " +
-             saved.music.value_or("none");
+    if (std::string fault = FaultAfterKill(saved, progress); !fault.empty()) return where + fault;
     progress = saved.clearStage;
   }
   cleared = progress;
   return {};
+}
+
+// The checks made after each kill, on stores made to show each fault: a game that never
+// breaks its store would not notice checks that no longer look.
+TEST(GameKills, TheChecksAfterAKillFindEachFault) {
+  const fs::path dir = fs::temp_directory_path() / ("twinorbs-kill-checks-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Case {
+    const char* label;
+    std::string rows;  // SQL values of prefs, or the bytes of a file that is no store
+    int progress;
+    const char* fault;  // part of the fault, or "" for none
+  };
+  const Case cases[] = {
+      {"sound", "('clearStage', 5), ('b_Sound_EFF', 'False'), ('b_Sound_BGM', 'False')", 5, ""},
+      {"not a database", "these bytes were never a store", 1, "integrity_check"},
+      {"progress back", "('clearStage', 4), ('b_Sound_EFF', 'True'), ('b_Sound_BGM', 'True')", 5, "progress went back"},
+      {"switches apart", "('clearStage', 5), ('b_Sound_EFF', 'False'), ('b_Sound_BGM', 'True')", 5, "changed apart"},
+      {"one switch saved", "('clearStage', 5), ('b_Sound_EFF', 'False')", 5, "changed apart"},
+  };
+  for (const Case& c : cases) {
+    const fs::path store = dir / (std::string(c.label) + ".db");
+    if (c.rows.starts_with("(")) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+      const std::string sql = "CREATE TABLE prefs (key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES " + c.rows;
+      ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << c.label;
+      sqlite3_close(db);
+    } else {
+      std::ofstream(store) << c.rows;
+    }
+    const std::string fault = FaultAfterKill(Read(store), c.progress);
+    if (*c.fault)
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.label << ": " << fault;
+    else
+      EXPECT_EQ(fault, "") << c.label;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(GameKills, EveryKillOfTheRealGameLeavesASoundStoreThatNeverLostProgress) {
