@@ -15,6 +15,7 @@
 #include "app/window_memory.h"
 #include "common/stages.h"
 #include "platform/draw2d.h"
+#include "gameplay/stage_load_guard.h"
 #include "gameplay/stage_start.h"
 #include "platform/javabridge.h"
 #include "platform/sim/ad_overlay.h"
@@ -185,10 +186,13 @@ int RunGame(const GameOptions& given) {
     if (frame == 0) engine::sim::AdOverlay::Install();
     // Scenes load at the start of a frame, so the frame that has the title drew it.
     if (profile.enabled() && e.GetScene("main")) profile.TitleDrawn();
-    // A stage opened alone brings up the menus itself; one that did not load cannot.
-    if (frame == 1 && options.stage && !e.GetScene(stages::SceneName(*options.stage)) && !e.GetScene("main")) {
-      engine::Log("--stage " + std::to_string(*options.stage) + ": the stage did not load; opening the title");
-      e.LoadScene("main");
+    // A stage opened alone brings up the menus itself; one that did not load, or has no
+    // InGameManager to do it, cannot.
+    if (frame == 1 && options.stage && !e.GetScene("main")) {
+      engine::Scene* stage = e.GetScene(stages::SceneName(*options.stage));
+      if (!stage)
+        engine::Log("--stage " + std::to_string(*options.stage) + ": the stage did not load; opening the title");
+      if (!stage || RefuseStageWithoutManager(*stage)) e.LoadScene("main");
     }
   }
   if (!options.screenshot.empty()) devices.SaveScreenshot(options.screenshot);

@@ -24,15 +24,18 @@ void StageLoadGuard::Update() {
   }
   if (engine::Scene* stage = LoadedStage()) {
     framesWithoutStage_ = 0;
-    // Without its manager a stage can be neither cleared nor failed.
-    if (InGameManager::Instance()) return;
-    engine::Log("stage " + stage_check::StageFile(stage->name()) + ": has no InGameManager; back to the title");
-    for (engine::GameObject* root : stage->roots()) root->SetActive(false);
-    engine::Current().UnloadScene(stage->name());
-    controller->BackToTitle();
+    if (RefuseStageWithoutManager(*stage)) controller->BackToTitle();
     return;
   }
   if (++framesWithoutStage_ < 2) return;
   framesWithoutStage_ = 0;
   controller->BackToTitle();
+}
+
+bool RefuseStageWithoutManager(engine::Scene& stage) {
+  if (InGameManager::Instance()) return false;
+  engine::Log("stage " + stage_check::StageFile(stage.name()) + ": has no InGameManager; back to the title");
+  for (engine::GameObject* root : stage.roots()) root->SetActive(false);
+  engine::Current().UnloadScene(stage.name());
+  return true;
 }

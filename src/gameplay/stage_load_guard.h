@@ -15,3 +15,9 @@ class StageLoadGuard : public engine::Behaviour {
   // the frame after its request, so one such frame is normal (a restart, the next stage).
   int framesWithoutStage_ = 0;
 };
+
+// A stage scene that came up without an InGameManager can be neither cleared nor failed,
+// and opened on its own it cannot bring up the menus either. Says so in one line and
+// unloads the stage, so the caller can show the title; false (nothing done) when the
+// stage has its manager.
+bool RefuseStageWithoutManager(engine::Scene& stage);

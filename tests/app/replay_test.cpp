@@ -41,6 +41,9 @@ TEST(Replay, ABadLineIsNamedByItsNumber) {
       {"1 touch 0 began nan 2\n", "line 1"},
       {"#\n\n1 key front\n", "line 3"},
       {"1 screen 0 720\n", "line 1"},
+      {"1 touch 10 began 1 2\n", "line 1"},  // an eleventh finger
+      {"1 screen 63 720\n", "line 1"},
+      {"1 screen 1280 16385\n", "line 1"},
       {"1 jump\n", "unknown event \"jump\""},
   };
   for (auto [text, expected] : cases) {
@@ -49,6 +52,12 @@ TEST(Replay, ABadLineIsNamedByItsNumber) {
     EXPECT_FALSE(ParseReplay(text, events, error)) << text;
     EXPECT_NE(error.find(expected), std::string::npos) << text << " -> " << error;
   }
+}
+
+TEST(Replay, TheLastFingerAndTheSmallestAndLargestScreensAreTaken) {
+  std::vector<ReplayEvent> events;
+  std::string error;
+  EXPECT_TRUE(ParseReplay("1 touch 9 began 1 2\n1 screen 64 16384\n2 screen 16384 64\n", events, error)) << error;
 }
 
 TEST(Replay, WhatIsRecordedPlaysBackTheSame) {

@@ -10,10 +10,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include <stb/stb_image.h>
 
+#include "app/replay.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "support/log_capture.h"
 
@@ -107,6 +109,8 @@ TEST_F(GameBinary, AReplayBeyondWhatATouchScreenOrTheWindowCanBeIsRefused) {
       {"a screen of 2^31 pixels a side", "1 screen 2147483647 2147483647\n", "line 1"},
       {"a screen smaller than --size allows", "1 screen 10 10\n", "line 1"},
       {"a file without end", "/dev/zero", "larger than"},
+      {"one byte over the size cap", std::string(app::kMaxReplayBytes + 1, '\0'), "larger than"},
+      {"a file as large as the cap, read and then refused for its bytes", std::string(app::kMaxReplayBytes, '\0'), "line 1"},
   };
   for (const Case& c : cases) {
     std::string path = c.replay;
@@ -154,6 +158,44 @@ TEST_F(GameBinary, GamesStartedAtOnceWithRelativePathsAllRunAndLeaveNothingInTmp
     EXPECT_EQ(rc, "0") << "game " << i << ": " << log;
     EXPECT_TRUE(fs::exists(P(("out" + n + ".json").c_str()))) << "game " << i << ": " << log;
     EXPECT_FALSE(fs::exists(perfData / pid)) << "game " << i << " left " << (perfData / pid);
+  }
+}
+
+// --stage N opens the stage alone and it brings up the menus; a stage without an
+// InGameManager cannot, and is refused with the one line a stage button would give.
+TEST_F(GameBinary, AStageOpenedAloneWithoutItsManagerIsRefusedForTheTitle) {
+  const fs::path assets = dir / "assets";
+  fs::create_directories(assets / "stages");
+  fs::copy(fs::path(TWINORBS_ASSET_DIR) / "scenes", assets / "scenes", fs::copy_options::recursive);
+  std::ifstream in(fs::path(TWINORBS_ASSET_DIR) / "stages" / "1-1.json");
+  const nlohmann::json stage = nlohmann::json::parse(in);
+  nlohmann::json unmanaged = stage;
+  for (auto& object : unmanaged["objects"]) {
+    if (!object.contains("components")) continue;
+    auto& components = object["components"];
+    for (auto it = components.begin(); it != components.end();)
+      it = (*it)["type"] == "InGameManager" ? components.erase(it) : it + 1;
+  }
+  ASSERT_NE(unmanaged, stage) << "stage 1 has no InGameManager among its top objects";
+
+  const char* refusal = "stage stages/1-1.json: has no InGameManager; back to the title";
+  for (const auto& [file, opens] : {std::pair{stage, true}, std::pair{unmanaged, false}}) {
+    std::ofstream(assets / "stages" / "1-1.json") << file;
+    RunResult r = RunGame("--no-java --frames 10 --stage 1 --assets " + assets.string() + " --store " + P("prefs.db") +
+                          " --dump " + P("out.json"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    nlohmann::json dump = nlohmann::json::parse(std::ifstream(P("out.json")));
+    std::set<std::string> scenes;
+    for (const auto& scene : dump["scenes"]) scenes.insert(scene["name"]);
+    const auto refused = r.output.find(refusal);
+    if (opens) {
+      EXPECT_EQ(scenes, (std::set<std::string>{"DontDestroyOnLoad", "main", "1-1"})) << r.output;
+      EXPECT_EQ(refused, std::string::npos) << r.output;
+    } else {
+      EXPECT_EQ(scenes, (std::set<std::string>{"DontDestroyOnLoad", "main"})) << r.output;
+      ASSERT_NE(refused, std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find(refusal, refused + 1), std::string::npos) << "said twice\n" << r.output;
+    }
   }
 }
 

@@ -150,6 +150,8 @@ TEST_F(WebViewScriptTest, StoreLinksOpenOutsideAndTheViewStaysOnTheirPage) {
   for (const Case& c : {Case{"https://play.google.com/store/apps/details?id=com.twinorbs", true},
                         Case{"https://apps.apple.com/app/twin-orbs/id123456789", true},
                         Case{"https://Play.Google.com/store/apps/details?id=com.twinorbs", true},
+                        Case{"https://apps.apple.com?app=twin-orbs", true},
+                        Case{"https://play.google.com#details", true},
                         Case{"https://play.google.com.evil.example/store", false},
                         Case{"https://play.google.com@evil.example/store", false},
                         Case{"https://start.twinorbs.test/out?to=https://play.google.com/x", false},
