@@ -316,6 +316,7 @@ TEST_F(SelectStage, TheBackButtonAndTheBackKeyReturnToTheTitleWithTheBasicClick)
   Tap("Canvas/SelectStage/Btn_Back");
   EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
   EXPECT_TRUE(Hears("_ui_click_basic"));
+  ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 2)) << "the title has risen into place";
 
   Tap("Canvas/Intro/Btn_SelectStage");
   ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 2));
