@@ -480,4 +480,27 @@ TEST_F(PlayScreen, NoOfferWhileTheVideoItemIsOn) {
   EXPECT_FALSE(main->b_change);
 }
 
+// Clearing the best stage reports the achievements it has reached; clearing an older one
+// reports nothing.
+TEST_F(PlayScreen, ClearingTheBestStageChecksTheAchievements) {
+  struct Case {
+    int clearStage;
+    int reports;
+  };
+  for (Case c : {Case{10, 1}, Case{11, 0}}) {
+    SCOPED_TRACE(c.clearStage);
+    MainScene s;
+    s.game.store().SetInt("clearStage", c.clearStage);
+    s.Boot();
+    s.main->nowStage = 10;
+    s.Tap("Canvas/Intro/BtnStart");
+    ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-10") != nullptr; }, 2));
+    s.game.Step(2);
+    s.PlaySolution(10);
+    ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+    EXPECT_EQ(s.game.log().Count("achievement_perfect_play_0 "), c.reports);
+    EXPECT_EQ(s.game.log().Count("achievement_perfect_play_1 "), 0);
+  }
+}
+
 }  // namespace
