@@ -14,14 +14,24 @@ namespace {
 
 using test::MainScene;
 
+// From the title of a game of its own into stage `stage` with START.
+void StartFromTitle(MainScene& s, int stage) {
+  s.main->nowStage = stage;
+  s.Tap("Canvas/Intro/BtnStart");
+  ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene(stages::SceneName(stage)) != nullptr; }, 2));
+  s.game.Step(2);
+}
+
+// The recorded clear of the stage being played.
+void PlayRecordedClear(MainScene& s, int stage) {
+  s.PlaySolution(stage);
+  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+}
+
 // From the title of a game of its own into stage 1 with START, and its recorded clear.
 void StartAndClearStageOne(MainScene& s) {
-  s.main->nowStage = 1;
-  s.Tap("Canvas/Intro/BtnStart");
-  ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
-  s.game.Step(2);
-  s.PlaySolution(1);
-  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+  ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
+  ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 1));
 }
 
 // One game at a time: the singletons of the game are per process, so a test that needs a
@@ -407,17 +417,13 @@ TEST_F(PlayScreen, OneRestartShowsRetryOneAndNoRestartShowsPerfect) {
     SCOPED_TRACE(c.restarts);
     MainScene s;
     s.Boot();
-    s.main->nowStage = 1;
-    s.Tap("Canvas/Intro/BtnStart");
-    ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
-    s.game.Step(2);
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
     for (int i = 0; i < c.restarts; ++i) {
       s.Tap("Canvas/Play/Btn_Restart");
       ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
       s.game.Step(2);
     }
-    s.PlaySolution(1);
-    ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+    ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 1));
     EXPECT_EQ(s.Screen("Canvas/Play/Message/Text_Retry").GetComponent<ui::Text>()->text(), c.label);
   }
 }
@@ -448,16 +454,12 @@ TEST_F(PlayScreen, TheMenuAndTheAdvanceClearBothRewardItemsAndTheAdvanceTheFailC
     SCOPED_TRACE(c.leave);
     MainScene s;
     s.Boot();
-    s.main->nowStage = 1;
-    s.Tap("Canvas/Intro/BtnStart");
-    ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
-    s.game.Step(2);
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
     s.main->b_videoItem = true;
     s.main->b_PassItem = true;
     s.main->mPlay->failNum = 3;
     if (c.advance) {
-      s.PlaySolution(1);
-      ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+      ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 1));
       ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-2") != nullptr; }, 3));
       EXPECT_EQ(s.main->mPlay->failNum, 0);
     } else {
@@ -492,12 +494,8 @@ TEST_F(PlayScreen, ClearingTheBestStageChecksTheAchievements) {
     MainScene s;
     s.game.store().SetInt("clearStage", c.clearStage);
     s.Boot();
-    s.main->nowStage = 10;
-    s.Tap("Canvas/Intro/BtnStart");
-    ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-10") != nullptr; }, 2));
-    s.game.Step(2);
-    s.PlaySolution(10);
-    ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 10));
+    ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 10));
     EXPECT_EQ(s.game.log().Count("achievement_perfect_play_0 "), c.reports);
     EXPECT_EQ(s.game.log().Count("achievement_perfect_play_1 "), 0);
   }
