@@ -18,11 +18,16 @@
 //     "error" with a reason (nothing new shows).
 //   - A redirect reports "started" again with the new URL.
 //
+// Shipped pages: every host serves kShippedPages + "<name>" from <assets>/web/<name>, so
+// the address of a page that comes with the game never holds the folder the game is
+// installed in (a folder named "closet" would otherwise read as the page asking to close).
+//
 // Threads: main thread only. Callbacks run in the view's Update, on the main thread, in the
 // order the page reported; while the view's object is inactive or the view disabled they
 // wait. A callback never runs inside a call of the game to the view.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +37,26 @@
 #include "platform/engine.h"
 
 namespace engine {
+
+inline constexpr std::string_view kShippedPageScheme = "twinorbs";
+inline constexpr std::string_view kShippedPages = "twinorbs://web/";
+
+// The file behind a shipped page's URL (its query and fragment dropped), or an empty path
+// when the URL is no shipped page or does not name a plain file name under <assets>/web:
+// sub-folders, "..", escapes and hidden names are refused. Inline, because the desktop's
+// web view module uses it without linking the engine.
+inline std::filesystem::path ShippedPageFile(std::string_view url, const std::filesystem::path& assetDir) {
+  if (!url.starts_with(kShippedPages)) return {};
+  std::string_view name = url.substr(kShippedPages.size());
+  name = name.substr(0, name.find_first_of("?#"));
+  if (name.empty() || name.front() == '.') return {};
+  for (char c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '_' || c == '.';
+    if (!plain) return {};
+  }
+  return assetDir / "web" / std::filesystem::path(name);
+}
 
 // Registers WebViewObject for scene files and dumps. Idempotent.
 void RegisterWebViewComponents();

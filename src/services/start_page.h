@@ -1,8 +1,9 @@
 // Where the start-up web page comes from, and the app-store addresses it may link to.
 //
 // The page is told that it runs in the Android app through its query, "?os=aos". By
-// default it is the welcome page shipped with the game (<assets>/web/start.html, as a file
-// URL); the app may point it at a web address instead. Main thread only.
+// default it is the welcome page shipped with the game (<assets>/web/start.html, under the
+// shipped pages' own address of platform/webview.h, which never holds the install folder);
+// the app may point it at a web address instead. Main thread only.
 #pragma once
 
 #include <string>
@@ -21,8 +22,7 @@ inline constexpr std::string_view kAppStorePrefix = "https://apps.apple.com";
 // page stays as it was.
 void SetAddress(std::string_view address);
 
-// What the web view loads: the address followed by kQuery. Needs the current engine when
-// the shipped page is used (its asset folder names the file).
+// What the web view loads: the address followed by kQuery.
 std::string URL();
 
 }  // namespace start_page

@@ -47,9 +47,14 @@ engine::GameObject* DimLayerOf(engine::Component* screen) {
   return screen ? screens::DimLayerOf(screen->gameObject()) : nullptr;
 }
 
+// A finger on the screen, or mouse button 0 down. A touch that ended or was canceled this
+// frame has let go already: it is the tap that opened the screen, and counting it would
+// finish every tapped transition in its first frame.
 bool PointerHeld() {
   const engine::InputState& in = engine::Input();
-  return in.primaryHeld() || !in.touches().empty();
+  return in.primaryHeld() || std::any_of(in.touches().begin(), in.touches().end(), [](const engine::Touch& touch) {
+           return touch.phase != engine::TouchPhase::Ended && touch.phase != engine::TouchPhase::Canceled;
+         });
 }
 
 void SetAlpha(ui::Image& image, float alpha) {

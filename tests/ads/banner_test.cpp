@@ -132,3 +132,21 @@ TEST(Banner, LoadDuringPlayDoesNothingAtAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// Set-up talks to the Vexa client in this order: the banner's place, init with the three
+// ids, then a request for each full-screen product that is not ready yet.
+TEST(SetUp, CallsTheVexaClientInOrder) {
+  const std::string banner = "5d0c6f3e-2a41-4b8e-9c1f-6a7d2e4b9f01";
+  const std::string interstitial = "8b3e1a72-4c9d-4f06-a2e5-3d7c9b1f4e02";
+  const std::string video = "c41f7d95-6e2b-4a83-b0d4-9e5a2c7f1b03";
+  AdFixture f;
+  const std::vector<std::string> calls = f.vexa->calls();
+  ASSERT_GE(calls.size(), 4u) << ::testing::PrintToString(calls);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+            (std::vector<std::string>{"setBannerGravity 0", "init " + banner + " " + interstitial + " " + video,
+                                      "readyAd 1 " + interstitial, "readyAd 2 " + video}));
+}
+
+}  // namespace

@@ -31,6 +31,9 @@ TEST_P(Overlay, ShowsTheNetworkAndItsCountdownAndClosesEarly) {
   f.Frames(3);
   EXPECT_EQ(overlay.title(), c.title);
   EXPECT_EQ(overlay.countdown(), "Ends in 5 s");
+  engine::Transform* mark = overlay.transform().Find("Screen/Close/Mark");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->gameObject().GetComponent<ui::Text>()->text(), "X") << "the close box shows its mark";
   const int rewardsBeforeClose = rewards;  // Tapjoy pays as soon as its content is shown
 
   overlay.Close();

@@ -1,6 +1,9 @@
 // The start-up web page over the scripted web view: the shipped start-up scene, what
 // starts the game, store links, errors, and the back key.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/sim/scripted_web_view.h"
 #include "platform/ui.h"
@@ -100,12 +103,60 @@ TEST_F(WebViewScriptTest, TheStartUpSceneShowsTheStartPageOverTheWholeWindow) {
   EXPECT_FALSE(MainLoaded());
 }
 
-TEST_F(WebViewScriptTest, TheShippedStartPageIsAFileWithTheQuery) {
+TEST_F(WebViewScriptTest, TheShippedStartPageHasAnAddressOfItsOwnWithTheQuery) {
   start_page::SetAddress("");
-  const std::string url = start_page::URL();
-  EXPECT_TRUE(url.starts_with("file:///")) << url;
-  EXPECT_TRUE(url.ends_with("/assets/web/start.html?os=aos")) << url;
-  EXPECT_EQ(url.find("close"), std::string::npos);
+  EXPECT_EQ(start_page::URL(), std::string(engine::kShippedPages) + "start.html?os=aos");
+}
+
+// The install folder never shows in the shipped page's address: a game under a folder
+// whose path holds "close" still shows its start page, and its Start link still leads in.
+TEST_F(WebViewScriptTest, AGameInstalledUnderAFolderNamedCloseStillShowsTheStartPage) {
+  const std::filesystem::path install = std::filesystem::temp_directory_path() /
+                                        ("closet-" + std::to_string(::getpid())) / "Twin Orbs close-up";
+  std::filesystem::create_directories(install);
+  struct Cleanup {
+    std::filesystem::path root;
+    ~Cleanup() { std::filesystem::remove_all(root); }
+  } cleanup{install.parent_path()};
+  std::filesystem::create_directory_symlink(std::filesystem::absolute(TWINORBS_ASSET_DIR), install / "assets");
+
+  start_page::SetAddress("");
+  engine::Engine run(engine::EngineConfig{install / "assets"});
+  auto pages = std::make_shared<engine::sim::ScriptedWebView>();
+  run.AddSystem(pages);
+  run.AddSceneSource("main", R"({"objects": []})");
+  run.LoadScene("startup");
+  for (int i = 0; i < 6; ++i) run.Frame(1.0f / 60.0f);
+  EXPECT_EQ(pages->shownURL(), start_page::URL());
+  EXPECT_FALSE(run.GetScene("main")) << "the first load was taken for the page closing";
+  EXPECT_FALSE(log.Contains("err ["));
+
+  pages->FollowLink(std::string(engine::kShippedPages) + "close.html");
+  for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(run.GetScene("main") && !run.GetScene("startup"));
+}
+
+// Shipped pages come from <assets>/web only: a missing one, or a name that would reach
+// outside the folder, fails to load, and a failed load starts the game as any error does.
+TEST_F(WebViewScriptTest, OnlyFilesOfTheWebFolderAreShippedPages) {
+  const std::filesystem::path assets = TWINORBS_ASSET_DIR;
+  const std::string root(engine::kShippedPages);
+  struct Case {
+    std::string url;
+    std::filesystem::path file;
+  };
+  for (const Case& c : {Case{root + "start.html?os=aos", assets / "web" / "start.html"},
+                        Case{root + "close.html#top", assets / "web" / "close.html"}, Case{root + "../scenes/main.json", {}},
+                        Case{root + "..", {}}, Case{root + ".hidden", {}}, Case{root + "sub/page.html", {}},
+                        Case{root + "%2e%2e/x", {}}, Case{root, {}}, Case{"https://start.twinorbs.test/start.html", {}},
+                        Case{"file:///etc/passwd", {}}}) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(engine::ShippedPageFile(c.url, assets), c.file);
+  }
+  start_page::SetAddress(std::string(engine::kShippedPages) + "missing.html");
+  Boot();
+  EXPECT_EQ(log.Count("err [no shipped page at " + root + "missing.html?os=aos]"), 1);
+  EXPECT_TRUE(MainLoaded());
 }
 
 TEST_F(WebViewScriptTest, AnAddressWithItsOwnQueryIsRefused) {

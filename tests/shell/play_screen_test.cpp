@@ -6,6 +6,7 @@
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
+#include "platform/sim/tapjoy_sim.h"
 #include "shell/PlayUI.h"
 #include "shell/main_scene.h"
 
@@ -13,14 +14,24 @@ namespace {
 
 using test::MainScene;
 
+// From the title of a game of its own into stage `stage` with START.
+void StartFromTitle(MainScene& s, int stage) {
+  s.main->nowStage = stage;
+  s.Tap("Canvas/Intro/BtnStart");
+  ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene(stages::SceneName(stage)) != nullptr; }, 2));
+  s.game.Step(2);
+}
+
+// The recorded clear of the stage being played.
+void PlayRecordedClear(MainScene& s, int stage) {
+  s.PlaySolution(stage);
+  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+}
+
 // From the title of a game of its own into stage 1 with START, and its recorded clear.
 void StartAndClearStageOne(MainScene& s) {
-  s.main->nowStage = 1;
-  s.Tap("Canvas/Intro/BtnStart");
-  ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
-  s.game.Step(2);
-  s.PlaySolution(1);
-  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+  ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
+  ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 1));
 }
 
 // One game at a time: the singletons of the game are per process, so a test that needs a
@@ -360,6 +371,134 @@ TEST_F(PlayScreen, ABallGoneOutOfTheAreaForGoodFailsTheStageOnceTheOtherRests) {
       << "a stage that can no longer be cleared fails";
   game.StepSeconds(1);
   EXPECT_EQ(play().failNum, 1) << "one fail";
+}
+
+}  // namespace
+
+namespace {
+
+// The funnel through the real buttons, with a Tapjoy that connects at once: the first
+// launch, the first play of stage 1 (and of no other stage), and each stage's own clear,
+// each sent once.
+TEST_F(PlayScreen, TheFunnelFollowsTheFirstLaunchTheFirstPlayAndEachStagesClear) {
+  engine::sim::TapjoySim::Settings connectsAtOnce;
+  connectsAtOnce.connectDelay = 0;
+  auto tapjoy = engine::sim::TapjoySim::Install(game.engine(), connectsAtOnce);
+  Boot();
+  game.Step(2);
+  EnterStage(3);  // a first play, but not of stage 1
+  EXPECT_EQ(tapjoy->trackedEvents().size(), 1u) << "only the first launch so far";
+  Tap("Canvas/Play/Btn_Menu");
+  EnterStage(1);
+  Clear(1);
+  ASSERT_TRUE(StepUntil([&] { return Loaded(2); }, 3)) << "the advance";
+  game.Step(2);
+  Clear(2);
+  game.StepSeconds(2.1f);
+  Tap("Canvas/Play/Btn_Menu");
+  EnterStage(1);
+  Clear(1);
+  std::vector<std::string> names;
+  for (const auto& event : tapjoy->trackedEvents()) {
+    EXPECT_EQ(event.category, "Tutorial Funnel");
+    if (event.name != "광고가 부족할 때") names.push_back(event.name);  // the ads' own, on the return
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"게임 앱 최초 실행", "스테이지1 최초 플레이", "스테이지1클리어",
+                                             "스테이지2클리어"}));
+}
+
+// The label of the clear counts the restarts of this attempt's stage exactly.
+TEST_F(PlayScreen, OneRestartShowsRetryOneAndNoRestartShowsPerfect) {
+  struct Case {
+    int restarts;
+    const char* label;
+  };
+  for (Case c : {Case{0, "Perfect"}, Case{1, "Retry : 1"}}) {
+    SCOPED_TRACE(c.restarts);
+    MainScene s;
+    s.Boot();
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
+    for (int i = 0; i < c.restarts; ++i) {
+      s.Tap("Canvas/Play/Btn_Restart");
+      ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
+      s.game.Step(2);
+    }
+    ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 1));
+    EXPECT_EQ(s.Screen("Canvas/Play/Message/Text_Retry").GetComponent<ui::Text>()->text(), c.label);
+  }
+}
+
+TEST_F(PlayScreen, AFailAfterAClearIsIgnoredAndTheAdvanceStillComes) {
+  Boot();
+  EnterStage(1);
+  Clear(1);
+  const int failsBefore = play().failNum;
+  play().Fail();
+  EXPECT_EQ(play().outcome(), PlayUI::Outcome::Cleared);
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_Clear"));
+  for (const char* hidden : {"Canvas/Play/Message/Text_Fail", "Canvas/Play/Btn_RestartFail", "Canvas/Play/Btn_MenuFail"})
+    EXPECT_FALSE(Active(hidden)) << hidden;
+  EXPECT_EQ(play().failNum, failsBefore);
+  game.StepSeconds(2.1f);
+  EXPECT_TRUE(Loaded(2));
+}
+
+// Both reward items last for the stage they were granted on: a return to the title and the
+// advance clear them, and the advance also starts the fail count again.
+TEST_F(PlayScreen, TheMenuAndTheAdvanceClearBothRewardItemsAndTheAdvanceTheFailCount) {
+  struct Case {
+    const char* leave;
+    bool advance;
+  };
+  for (Case c : {Case{"menu", false}, Case{"advance", true}}) {
+    SCOPED_TRACE(c.leave);
+    MainScene s;
+    s.Boot();
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
+    s.main->b_videoItem = true;
+    s.main->b_PassItem = true;
+    s.main->mPlay->failNum = 3;
+    if (c.advance) {
+      ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 1));
+      ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-2") != nullptr; }, 3));
+      EXPECT_EQ(s.main->mPlay->failNum, 0);
+    } else {
+      s.Tap("Canvas/Play/Btn_Menu");
+      ASSERT_EQ(s.main->mSTATE(), UIMain::_INTRO);
+    }
+    EXPECT_FALSE(s.main->b_videoItem);
+    EXPECT_FALSE(s.main->b_PassItem);
+  }
+}
+
+// With the video item on, the sixth fail shows the fail message and no offer.
+TEST_F(PlayScreen, NoOfferWhileTheVideoItemIsOn) {
+  Boot();
+  EnterStage(1);
+  main->b_videoItem = true;
+  ASSERT_NO_FATAL_FAILURE(FailSixTimes());
+  EXPECT_FALSE(Active("Canvas/Video"));
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_Fail"));
+  EXPECT_FALSE(main->b_change);
+}
+
+// Clearing the best stage reports the achievements it has reached; clearing an older one
+// reports nothing.
+TEST_F(PlayScreen, ClearingTheBestStageChecksTheAchievements) {
+  struct Case {
+    int clearStage;
+    int reports;
+  };
+  for (Case c : {Case{10, 1}, Case{11, 0}}) {
+    SCOPED_TRACE(c.clearStage);
+    MainScene s;
+    s.game.store().SetInt("clearStage", c.clearStage);
+    s.Boot();
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 10));
+    ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 10));
+    EXPECT_EQ(s.game.log().Count("achievement_perfect_play_0 "), c.reports);
+    EXPECT_EQ(s.game.log().Count("achievement_perfect_play_1 "), 0);
+  }
 }
 
 }  // namespace

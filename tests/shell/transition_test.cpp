@@ -86,6 +86,75 @@ TEST_F(Transition, AFingerOnTheScreenFinishesItInTheFrameItIsSeen) {
   EXPECT_TRUE(Active("Canvas/Intro"));
 }
 
+// A tap's finger has let go in the frame its click starts the transition: the slide plays
+// from its first frame to its end, sampled frame by frame right after the tap.
+TEST_F(Transition, ATappedButtonSlidesItsScreensFromTheFirstFrame) {
+  struct Case {
+    const char* name;
+    UIMain::STATE from;
+    bool exitDialogUp;
+    const char* button;
+    const char* pre;  // the screen sliding out, or null
+    const char* now;  // the screen rising, or null
+  };
+  for (const Case& c : {Case{"title to options", UIMain::_INTRO, false, "Canvas/Intro/Btn_Option", "Canvas/Intro",
+                             "Canvas/Option"},
+                        Case{"title to stage select", UIMain::_INTRO, false, "Canvas/Intro/Btn_SelectStage",
+                             "Canvas/Intro", "Canvas/SelectStage"},
+                        Case{"stage select to title", UIMain::_SELECTSTAGE, false, "Canvas/SelectStage/Btn_Back",
+                             "Canvas/SelectStage", "Canvas/Intro"},
+                        Case{"options to title", UIMain::_OPTION, false, "Canvas/Option/Panel/Btn_Close",
+                             "Canvas/Option", "Canvas/Intro"},
+                        Case{"exit confirmation closed", UIMain::_INTRO, true, "Canvas/End/Panel/Btn_Close",
+                             "Canvas/End", nullptr}}) {
+    SCOPED_TRACE(c.name);
+    main->mSTATE(c.from);
+    if (c.exitDialogUp) {
+      ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 2));
+      game.BackKey();
+      game.Step();
+    }
+    ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 2));
+
+    Tap(c.button);
+    ASSERT_TRUE(main->b_change) << "the tap finished the transition in its first frame";
+    float t = 0;
+    for (int frame = 0; t < 0.5f - test::HeadlessGame::kFrameStep / 2; ++frame) {
+      const float y = -2000 * Eased(t);
+      if (c.pre) {
+        EXPECT_NEAR(At(c.pre).y, y, 1e-2f) << "frame " << frame;
+      }
+      if (c.now) {
+        EXPECT_NEAR(At(c.now).y, -2000 - y, 1e-2f) << "frame " << frame;
+      }
+      game.Step();
+      t += test::HeadlessGame::kFrameStep;
+    }
+    ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 1));
+    if (c.pre) {
+      EXPECT_FALSE(Active(c.pre));
+    }
+    if (c.now) {
+      EXPECT_EQ(At(c.now), (Vector2{0, 0}));
+    }
+  }
+}
+
+// A finger canceled in the frame a transition starts is no finger on the screen either.
+TEST_F(Transition, AFingerCanceledAsTheBackKeyStartsASlideDoesNotFinishIt) {
+  main->mSTATE(UIMain::_SELECTSTAGE);
+  ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 2));
+  game.Touch(0, engine::TouchPhase::Began, {960, 1060});
+  game.Step();
+  game.Touch(0, engine::TouchPhase::Canceled, {960, 1060});
+  game.BackKey();
+  game.Step();
+  ASSERT_EQ(main->mSTATE(), UIMain::_INTRO);
+  EXPECT_TRUE(main->b_change);
+  game.Step();
+  EXPECT_NEAR(At("Canvas/SelectStage").y, -2000 * Eased(test::HeadlessGame::kFrameStep), 1e-2f);
+}
+
 TEST_F(Transition, ASecondRequestWhileOneRunsIsDroppedButTheStateChangeStillHappens) {
   main->mSTATE(UIMain::_OPTION);
   game.Step(3);

@@ -170,7 +170,8 @@ struct ReleaseCase {
   const char* label;
   int startPage;
   float dx;    // screen pixels, positive to the right
-  bool flick;  // fast and short, or slow with a rest before lifting
+  bool flick;  // fast and short, or slow with a rest before lifting (a hard flick past an
+               // end is still fast once the view's elastic edge has damped it)
   int page;
 };
 
@@ -200,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReleaseCase{"AFlickToTheLeftTurnsForward", 3, -240, true, 4},
                       ReleaseCase{"AFlickToTheRightTurnsBack", 3, 240, true, 2},
                       ReleaseCase{"AFlickToTheRightOnTheFirstPageStays", 0, 240, true, 0},
-                      ReleaseCase{"AFlickToTheLeftOnTheLastPageStays", 9, -240, true, 9}),
+                      ReleaseCase{"AHardFlickToTheRightOnTheFirstPageStays", 0, 900, true, 0},
+                      ReleaseCase{"AFlickToTheLeftOnTheLastPageStays", 9, -240, true, 9},
+                      ReleaseCase{"AHardFlickToTheLeftOnTheLastPageStays", 9, -900, true, 9}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SelectStage, ASnapBackSetsTheSpringAndEasesOutOverAFifthOfASecond) {
@@ -316,6 +319,7 @@ TEST_F(SelectStage, TheBackButtonAndTheBackKeyReturnToTheTitleWithTheBasicClick)
   Tap("Canvas/SelectStage/Btn_Back");
   EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
   EXPECT_TRUE(Hears("_ui_click_basic"));
+  ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 2)) << "the title has risen into place";
 
   Tap("Canvas/Intro/Btn_SelectStage");
   ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 2));

@@ -109,7 +109,9 @@ void AdOverlay::Build() {
   ui::Button& button = close.AddComponent<ui::Button>();
   button.SetTargetGraphic(&closeImage);
   button.onClick.AddListener(*this, [this] { Close(); });
-  MakeText(close.transform(), "X", {0, 0}, 80).SetColor({0.1f, 0.1f, 0.1f, 1});
+  ui::Text& mark = MakeText(close.transform(), "Mark", {0, 0}, 80);
+  mark.SetText("X");
+  mark.SetColor({0.1f, 0.1f, 0.1f, 1});
   screen_ = &screen;
   screen.SetActive(false);
 

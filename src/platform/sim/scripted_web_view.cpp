@@ -1,5 +1,6 @@
 #include "platform/sim/scripted_web_view.h"
 
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -68,7 +69,7 @@ class ScriptedWebView::Page final : public engine::WebViewObject::Page {
 
   void GoAhead(const Navigation& n) {
     auto it = site_->answers.find(n.url);
-    const Answer answer = it == site_->answers.end() ? Answer{} : it->second;
+    const Answer answer = it == site_->answers.end() ? ShippedOrPage(n.url) : it->second;
     switch (answer.kind) {
       case Answer::Kind::Page:
         Show(n);
@@ -86,6 +87,16 @@ class ScriptedWebView::Page final : public engine::WebViewObject::Page {
         Start(Navigation{answer.text, n.back});
         break;
     }
+  }
+
+  // A shipped page shows when its file is there, as on the desktop host; any other URL
+  // without an answer is a page.
+  static Answer ShippedOrPage(const std::string& url) {
+    if (!url.starts_with(engine::kShippedPages)) return {};
+    std::error_code ec;
+    const std::filesystem::path file = engine::ShippedPageFile(url, engine::Current().config().assetDir);
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec)) return {};
+    return {Answer::Kind::LoadError, "no shipped page at " + url};
   }
 
   void Show(const Navigation& n) {

@@ -1,6 +1,7 @@
 // A web view host for tests and tools: pages that follow a script instead of the network.
 // A navigation goes ahead as platform/webview.h says and then ends as the script answers
-// for its URL (a page by default); the test plays the player and the page's script by
+// for its URL (by default a page, and for a shipped page the file under <assets>/web or a
+// load error without it); the test plays the player and the page's script by
 // following links and posting messages on the page of the latest view. Main thread only.
 #pragma once
 

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
+
 namespace engine::webkit {
 
 using Report = engine::WebViewObject::Report;
@@ -12,6 +14,36 @@ namespace {
 enum class Gtk { NotTried, Running, Failed };
 Gtk gGtk = Gtk::NotTried;
 
+// The asset folder of the engine that opened a page last: shipped pages come from it.
+std::filesystem::path gShippedAssets;
+
+const char* ShippedPageType(const std::filesystem::path& file) {
+  const std::string ext = file.extension().string();
+  if (ext == ".html") return "text/html";
+  if (ext == ".css") return "text/css";
+  if (ext == ".js") return "text/javascript";
+  if (ext == ".png") return "image/png";
+  if (ext == ".svg") return "image/svg+xml";
+  return "application/octet-stream";
+}
+
+// Answers a request for a shipped page with its file, or with "not found".
+void ServeShippedPage(WebKitURISchemeRequest* request, gpointer) {
+  const gchar* uri = webkit_uri_scheme_request_get_uri(request);
+  const std::filesystem::path file = engine::ShippedPageFile(uri ? uri : "", gShippedAssets);
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (file.empty() || !g_file_get_contents(file.c_str(), &contents, &length, nullptr)) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no shipped page at %s", uri ? uri : "");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GInputStream* stream = g_memory_input_stream_new_from_data(contents, static_cast<gssize>(length), g_free);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(length), ShippedPageType(file));
+  g_object_unref(stream);
+}
+
 // GTK can be started once per process; the answer holds for the rest of it.
 bool StartGtk() {
   if (gGtk == Gtk::NotTried) {
@@ -19,6 +51,11 @@ bool StartGtk() {
     // and dumps would be read and written with the wrong decimal separator.
     gtk_disable_setlocale();
     gGtk = gtk_init_check(nullptr, nullptr) ? Gtk::Running : Gtk::Failed;
+    if (gGtk == Gtk::Running) {
+      const std::string scheme(engine::kShippedPageScheme);
+      webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), scheme.c_str(), ServeShippedPage,
+                                             nullptr, nullptr);
+    }
   }
   return gGtk == Gtk::Running;
 }
@@ -234,6 +271,7 @@ std::unique_ptr<engine::WebViewObject::Page> WebKitHost::Open(PageOptions option
     error = "WebKitGTK cannot start: no display to open a window on";
     return nullptr;
   }
+  gShippedAssets = engine::Current().config().assetDir;
   return std::make_unique<Page>(shared_, std::move(options));
 }
 

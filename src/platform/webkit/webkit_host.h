@@ -5,7 +5,8 @@
 // pages report, and WebKit answers, between frames. A page's script sends the game a
 // message with window.webkit.messageHandlers.game.postMessage(text). Escape pressed in a
 // page's window, or closing that window, reaches the game as the back key; the window
-// itself stays until the game closes the page.
+// itself stays until the game closes the page. Shipped pages (platform/webview.h) are read
+// from the asset folder of the engine that opened the latest page.
 //
 // Without a display (no X11 or Wayland session), Open fails with the reason; GTK is tried
 // once per process.

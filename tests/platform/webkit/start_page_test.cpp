@@ -1,5 +1,6 @@
 // The one test on the real WebKitGTK: the shipped start page in a real view on a private X
-// server, its Start link followed, and the game's scene reached.
+// server, served from the assets of a game installed under a folder named "closet", its
+// Start link followed, and the game's scene reached.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -92,7 +93,17 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
     opened.emplace_back(url);
     return true;
   });
-  engine::Engine e(engine::EngineConfig{TWINORBS_ASSET_DIR});
+  // Installed under a folder whose name holds "close": the shipped page's address does not
+  // show it, so the first load is no signal to start the game.
+  const std::filesystem::path install =
+      std::filesystem::temp_directory_path() / ("closet-webkit-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(install);
+  struct Cleanup {
+    std::filesystem::path root;
+    ~Cleanup() { std::filesystem::remove_all(root); }
+  } cleanup{install};
+  std::filesystem::create_directory_symlink(std::filesystem::absolute(TWINORBS_ASSET_DIR), install / "assets");
+  engine::Engine e(engine::EngineConfig{install / "assets"});
   ui::RegisterComponents();
   RegisterServiceComponents();
   auto host = std::make_shared<engine::webkit::WebKitHost>();
