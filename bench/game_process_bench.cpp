@@ -142,7 +142,8 @@ class VirtualDisplay {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, fd[0]);
     std::string displayFd = std::to_string(fd[1]);
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", displayFd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd",   displayFd,   "-screen",
+                                     "0",    "1920x1080x24", "-nolisten", "tcp"};
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
@@ -190,11 +191,12 @@ void BM_StartupToTitle(benchmark::State& state) {
   const std::string& display = VirtualDisplay::Name();
   for (auto _ : state) {
     ScratchDir dir;
-    std::vector<std::string> args = {"--no-webview", "--profile-startup", "--frames", "2",
-                                     "--store", (dir.path() / "prefs.db").string()};
+    std::vector<std::string> args = {
+        "--no-webview", "--profile-startup", "--frames", "2", "--store", (dir.path() / "prefs.db").string()};
     std::map<std::string, std::string> env;
     if (display.empty()) {
-      args.insert(args.end(), {"--headless", "--size", "1280x720", "--screenshot", (dir.path() / "title.png").string()});
+      args.insert(args.end(),
+                  {"--headless", "--size", "1280x720", "--screenshot", (dir.path() / "title.png").string()});
     } else {
       env["DISPLAY"] = display;
     }
@@ -251,9 +253,15 @@ void BM_TitleMemoryAfterTenStages(benchmark::State& state) {
   const bool java = state.range(0) != 0;
   for (auto _ : state) {
     ScratchDir dir;
-    std::vector<std::string> args = {"--headless", "--replay", std::string(TWINORBS_BENCH_DIR) + "/ten_stages.replay",
-                                     "--frames", "2600", "--store", (dir.path() / "prefs.db").string(),
-                                     "--dump", (dir.path() / "state.json").string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--replay",
+                                     std::string(TWINORBS_BENCH_DIR) + "/ten_stages.replay",
+                                     "--frames",
+                                     "2600",
+                                     "--store",
+                                     (dir.path() / "prefs.db").string(),
+                                     "--dump",
+                                     (dir.path() / "state.json").string()};
     if (!java) args.push_back("--no-java");
     const Run run = RunGame(args, {});
     if (!run.ok) {

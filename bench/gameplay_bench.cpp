@@ -13,8 +13,8 @@
 // moving pieces.
 #include <benchmark/benchmark.h>
 
-#include <type_traits>
 #include <btBulletCollisionCommon.h>
+#include <type_traits>
 
 #include <cmath>
 #include <memory>
@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "common/stages.h"
-#include "gameplay/aim_path.h"
-#include "gameplay/gameplay_components.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/PlayerFire.h"
+#include "gameplay/aim_path.h"
+#include "gameplay/gameplay_components.h"
 #include "gameplay/stage_start.h"
 #include "gameplay/stage_surroundings.h"
 #include "platform/audio.h"
@@ -47,15 +47,17 @@ std::string V(Vector3 v) {
 std::string PieceJson(const std::string& name, Vector3 at, Vector3 size, float degrees, int kind,
                       const std::string& extra = "") {
   return "{\"name\":\"" + name + "\",\"position\":" + V(at) + ",\"euler\":" + V({0, 0, degrees}) +
-         ",\"scale\":" + V(size) + ",\"components\":[{\"type\":\"BoxCollider\"},{\"type\":\"Landmark\",\"mTYPE\":" +
-         std::to_string(kind) + extra + "}]}";
+         ",\"scale\":" + V(size) +
+         ",\"components\":[{\"type\":\"BoxCollider\"},{\"type\":\"Landmark\",\"mTYPE\":" + std::to_string(kind) +
+         extra + "}]}";
 }
 
 std::string BallJson(const std::string& name, Vector3 at) {
   return "{\"name\":\"" + name + "\",\"position\":" + V(at) +
          ",\"scale\":[0.86,0.86,0.86],\"components\":[{\"type\":\"SphereCollider\",\"radius\":0.5},"
          "{\"type\":\"Rigidbody\",\"useGravity\":false},{\"type\":\"PlayerFire\",\"iselasticity\":true,"
-         "\"g_itemEff\":\"@" + name + "/Mark\"}],\"children\":[{\"name\":\"Mark\",\"active\":false}]}";
+         "\"g_itemEff\":\"@" +
+         name + "/Mark\"}],\"children\":[{\"name\":\"Mark\",\"active\":false}]}";
 }
 
 // A closed room of four walls with 36 pieces inside: plain blocks, bouncers and one-way
@@ -68,8 +70,8 @@ std::string FortyPieceStage(const std::string& more = "") {
   add(PieceJson("Right", {19, 0, 0}, {1, 22, 1}, 0, Landmark::_NONE));
   add(PieceJson("Top", {0, 11, 0}, {39, 1, 1}, 0, Landmark::_NONE));
   add(PieceJson("Bottom", {0, -11, 0}, {39, 1, 1}, 0, Landmark::_NONE));
-  const int kinds[] = {Landmark::_NONE, Landmark::_BOUNCE, Landmark::_ONEWAY, Landmark::_Velocity,
-                       Landmark::_NONE, Landmark::_BOUNCE, Landmark::_Wind, Landmark::_ONEWAY, Landmark::_BOUNCE};
+  const int kinds[] = {Landmark::_NONE,   Landmark::_BOUNCE, Landmark::_ONEWAY, Landmark::_Velocity, Landmark::_NONE,
+                       Landmark::_BOUNCE, Landmark::_Wind,   Landmark::_ONEWAY, Landmark::_BOUNCE};
   int n = 0;
   for (int row = 0; row < 4; ++row) {
     for (int col = 0; col < 9; ++col, ++n) {
@@ -77,7 +79,8 @@ std::string FortyPieceStage(const std::string& more = "") {
       int kind = kinds[(row * 9 + col) % 9];
       std::string extra = kind == Landmark::_Velocity ? ",\"addVelocity\":0.5" : "";
       if (kind == Landmark::_ONEWAY) extra = ",\"mWAY\":" + std::to_string(n % 4);
-      add(PieceJson("Piece " + std::to_string(n), at, {1.6f, 0.5f, 1}, static_cast<float>((n * 37) % 180), kind, extra));
+      add(PieceJson("Piece " + std::to_string(n), at, {1.6f, 0.5f, 1}, static_cast<float>((n * 37) % 180), kind,
+                    extra));
     }
   }
   return "{\"objects\":[" + BallJson("Ball", {-16.5f, -9.3f, 0}) + "," + BallJson("Other", {16.5f, 9.3f, 0}) +
@@ -101,8 +104,7 @@ std::string EffectsJson() {
   }
   return "{\"name\":\"Effects\",\"children\":[" + effects + "]}";
 }
-const char kCameraJson[] =
-    "{\"name\":\"Main Camera\",\"position\":[0,0,-20],\"components\":[{\"type\":\"Camera\"}]}";
+const char kCameraJson[] = "{\"name\":\"Main Camera\",\"position\":[0,0,-20],\"components\":[{\"type\":\"Camera\"}]}";
 
 void RegisterTypes() {
   engine::SetLogToStderr(false);
@@ -138,7 +140,8 @@ aim::Shot FullLine(const engine::Engine& e) {
 // rules as the game's casts (a collider the sphere starts inside is not met).
 class BulletSweepSurroundings final : public aim::Surroundings {
  public:
-  explicit BulletSweepSurroundings(const engine::Engine& e) : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
+  explicit BulletSweepSurroundings(const engine::Engine& e)
+      : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
     for (auto* box : e.FindObjectsOfType<engine::BoxCollider>()) {
       const engine::GameObject& go = box->gameObject();
       if (go.layer() != 0 || box->isTrigger()) continue;
@@ -280,9 +283,9 @@ std::string TwoRoomStage() {
     add(PieceJson(s + "Slow", {cx, -4, 0}, {4, 3, 1}, 0, Landmark::_Velocity, ",\"addVelocity\":0.5"));
     add(PieceJson(s + "Wind", {cx + 3, -3, 0}, {3, 3, 1}, 0, Landmark::_Wind, ",\"windVelocity\":[0,0.2,0]"));
   }
-  return "{\"objects\":[" + std::string(kCameraJson) + "," + ManagerJson() + "," + BallJson("Ball", {-9.5f, 5, 0}) + "," +
-         BallJson("Other", {9.5f, 5, 0}) + ",{\"name\":\"Pieces\",\"children\":[" + pieces + "]}," + EffectsJson() +
-         "]}";
+  return "{\"objects\":[" + std::string(kCameraJson) + "," + ManagerJson() + "," + BallJson("Ball", {-9.5f, 5, 0}) +
+         "," + BallJson("Other", {9.5f, 5, 0}) + ",{\"name\":\"Pieces\",\"children\":[" + pieces + "]}," +
+         EffectsJson() + "]}";
 }
 
 void BM_StageStep(benchmark::State& state) {

@@ -77,8 +77,8 @@ void FillMenuCanvas() {
     list.Add(draw::Quad{{760.0f + i * 40, 110, 24, 24}, Color{1, 1, 1, i == 2 ? 1.0f : 0.4f}, disc, 0});
   list.Add(draw::Text{"Select Stage", {0, 940, 1920, 120}, 96, Color::White(), draw::Align::Center});
   list.Add(draw::Quad{{0, 0, 1920, 90}, Color{0, 0, 0, 0.6f}, 0, 0});
-  list.Add(draw::Text{"Stage 23   Retry : 4   Destroy Count : 12", {40, 0, 1840, 90}, 44, Color::White(),
-                      draw::Align::Left});
+  list.Add(draw::Text{
+      "Stage 23   Retry : 4   Destroy Count : 12", {40, 0, 1840, 90}, 44, Color::White(), draw::Align::Left});
 }
 
 void BM_RenderFrame(benchmark::State& state) {

@@ -16,16 +16,21 @@ std::string StageSelectLikeCanvas() {
     std::string buttons;
     for (int b = 0; b < 10; ++b) {
       if (b) buttons += ", ";
-      buttons += R"({ "name": "B)" + std::to_string(b) + R"(", "components": [ { "type": "RectTransform", "sizeDelta": [200, 200],
-          "anchoredPosition": [)" + std::to_string(-600 + 300 * (b % 5)) + ", " + std::to_string(b < 5 ? 150 : -150) +
-                 R"(] }, { "type": "Image", "picture": "ui/rounded" }, { "type": "Button" } ], "children": [ { "name": "Label",
+      buttons +=
+          R"({ "name": "B)" + std::to_string(b) +
+          R"(", "components": [ { "type": "RectTransform", "sizeDelta": [200, 200],
+          "anchoredPosition": [)" +
+          std::to_string(-600 + 300 * (b % 5)) + ", " + std::to_string(b < 5 ? 150 : -150) +
+          R"(] }, { "type": "Image", "picture": "ui/rounded" }, { "type": "Button" } ], "children": [ { "name": "Label",
           "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
-          { "type": "Text", "text": ")" + std::to_string(p * 10 + b + 1) + R"(" } ] } ] })";
+          { "type": "Text", "text": ")" +
+          std::to_string(p * 10 + b + 1) + R"(" } ] } ] })";
     }
     if (p) pages += ", ";
     pages += R"({ "name": "P)" + std::to_string(p) + R"(", "components": [ { "type": "RectTransform" } ], "children": [
         { "name": "Backdrop", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-          "sizeDelta": [0, 0] }, { "type": "Image", "raycastTarget": false } ] }, )" + buttons + " ] }";
+          "sizeDelta": [0, 0] }, { "type": "Image", "raycastTarget": false } ] }, )" +
+             buttons + " ] }";
   }
   return R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas" } ],
       "children": [ { "name": "View", "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],

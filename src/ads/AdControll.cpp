@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ads/ad_context.h"
-#include "ads/vexa/client_reports.h"
 #include "ads/vexa/VexaClient.h"
+#include "ads/vexa/client_reports.h"
 #include "services/TapjoyIns.h"
 #include "sound/SoundManager.h"
 
@@ -76,10 +76,8 @@ void AdControll::Init() {
   track(Tapjoy::OnPurchaseRequest(), [this](engine::TJPlacement& p, engine::TJActionRequest& r, std::string_view id) {
     HandleOnPurchaseRequest(p, r, id);
   });
-  track(Tapjoy::OnRewardRequest(),
-        [this](engine::TJPlacement& p, engine::TJActionRequest& r, std::string_view id, int quantity) {
-          HandleOnRewardRequest(p, r, id, quantity);
-        });
+  track(Tapjoy::OnRewardRequest(), [this](engine::TJPlacement& p, engine::TJActionRequest& r, std::string_view id,
+                                          int quantity) { HandleOnRewardRequest(p, r, id, quantity); });
 
   StartCoroutine(InterstitialPlacementLoad());
   StartCoroutine(RewardedVideoPlacementLoad());
@@ -96,10 +94,12 @@ void AdControll::Init() {
 
 void AdControll::Subscribe(engine::admob::Ad& ad) {
   auto through = gate.pass();
-  auto on = [&](engine::admob::AdEvent& event, void (AdControll::*handler)(engine::admob::Ad&, const engine::admob::AdEventArgs&)) {
-    const std::uint64_t token = event.Subscribe([through, handler](engine::admob::Ad& sender, const engine::admob::AdEventArgs& args) {
-      through([&](AdControll& c) { (c.*handler)(sender, args); });
-    });
+  auto on = [&](engine::admob::AdEvent& event,
+                void (AdControll::*handler)(engine::admob::Ad&, const engine::admob::AdEventArgs&)) {
+    const std::uint64_t token =
+        event.Subscribe([through, handler](engine::admob::Ad& sender, const engine::admob::AdEventArgs& args) {
+          through([&](AdControll& c) { (c.*handler)(sender, args); });
+        });
     // Banner views and interstitials die with the controller's references; the rewarded
     // video lives for the run, so its subscriptions are taken back in OnDestroy.
     if (ad.kind() == engine::admob::Ad::Kind::RewardedVideo) adMobTokens.emplace_back(&event, token);
@@ -213,14 +213,20 @@ void AdControll::HandleOnAdLoaded(engine::admob::Ad& sender, const engine::admob
         view.Hide();
       break;
     }
-    case Sender::Interstitial: b_InterstitialLoaded = true; break;
-    case Sender::RewardedVideo: b_RewardBasedVideoLoaded = true; break;
-    case Sender::Other: break;
+    case Sender::Interstitial:
+      b_InterstitialLoaded = true;
+      break;
+    case Sender::RewardedVideo:
+      b_RewardBasedVideoLoaded = true;
+      break;
+    case Sender::Other:
+      break;
   }
 }
 
 void AdControll::HandleOnAdFailedToLoad(engine::admob::Ad& sender, const engine::admob::AdEventArgs& args) {
-  engine::Log(sender.ToString() + " HandleFailedToReceiveAd event received with message: " + engine::EscapeForLog(args.message));
+  engine::Log(sender.ToString() +
+              " HandleFailedToReceiveAd event received with message: " + engine::EscapeForLog(args.message));
   // Any sender is queued; one that has been replaced by then is skipped by the retry.
   std::lock_guard lock(adMobMutex);
   AmobReTry.push_back(sender.shared_from_this());
@@ -262,7 +268,8 @@ void AdControll::HandleOnAdClosed(engine::admob::Ad& sender, const engine::admob
       CarryToMainThread(&AdControll::RewardBasedVideoLoad);
       b_SoundOn = true;
       break;
-    case Sender::Other: break;
+    case Sender::Other:
+      break;
   }
 }
 
@@ -292,8 +299,11 @@ void AdControll::AdmobRetry(std::shared_ptr<engine::admob::Ad> sender) {
       b_InterstitialLoaded = false;
       InterstitialLoad();
       break;
-    case Sender::RewardedVideo: RewardBasedVideoLoad(); break;
-    case Sender::Other: break;
+    case Sender::RewardedVideo:
+      RewardBasedVideoLoad();
+      break;
+    case Sender::Other:
+      break;
   }
 }
 
@@ -328,7 +338,8 @@ void AdControll::BannerLoad() {
     b_VexaBannerShowing = true;
     return;
   }
-  auto view = engine::admob::BannerView::Create(adBannerId, engine::admob::AdSize::Banner(), engine::admob::AdPosition::Bottom);
+  auto view =
+      engine::admob::BannerView::Create(adBannerId, engine::admob::AdSize::Banner(), engine::admob::AdPosition::Bottom);
   {
     std::lock_guard lock(adMobMutex);
     mBannerView = view;
@@ -596,10 +607,14 @@ namespace {
 std::atomic<bool>* RecordFlag(int product, std::atomic<bool>& banner, std::atomic<bool>& interstitial,
                               std::atomic<bool>& video) {
   switch (product) {
-    case static_cast<int>(Product::BANNER): return &banner;
-    case static_cast<int>(Product::INTERSTITIAL): return &interstitial;
-    case static_cast<int>(Product::VIDEO): return &video;
-    default: return nullptr;
+    case static_cast<int>(Product::BANNER):
+      return &banner;
+    case static_cast<int>(Product::INTERSTITIAL):
+      return &interstitial;
+    case static_cast<int>(Product::VIDEO):
+      return &video;
+    default:
+      return nullptr;
   }
 }
 }  // namespace
@@ -610,20 +625,24 @@ void AdControll::OnInit(bool isInit, const std::string& message) {
 }
 
 void AdControll::OnError(int product, const std::string& action, const std::string& message) {
-  engine::Log("OnError : " + Text(product) + " : " + engine::EscapeForLog(action) + " : " + engine::EscapeForLog(message));
-  if (auto* flag = RecordFlag(product, b_TolvicBannerLoaded, b_TolvicInterstitialLoaded, b_TolvicRewardBasedVideoLoaded))
+  engine::Log("OnError : " + Text(product) + " : " + engine::EscapeForLog(action) + " : " +
+              engine::EscapeForLog(message));
+  if (auto* flag =
+          RecordFlag(product, b_TolvicBannerLoaded, b_TolvicInterstitialLoaded, b_TolvicRewardBasedVideoLoaded))
     *flag = false;
 }
 
 void AdControll::OnReady(int product, bool success, const std::string& message) {
   engine::Log("OnReady : " + Text(product) + " : " + engine::BoolText(success) + " : " + engine::EscapeForLog(message));
   // Set even when the preparation failed: the flag records that the SDK answered.
-  if (auto* flag = RecordFlag(product, b_TolvicBannerLoaded, b_TolvicInterstitialLoaded, b_TolvicRewardBasedVideoLoaded))
+  if (auto* flag =
+          RecordFlag(product, b_TolvicBannerLoaded, b_TolvicInterstitialLoaded, b_TolvicRewardBasedVideoLoaded))
     *flag = true;
 }
 
 void AdControll::OnCreate(int product, bool success, const std::string& message) {
-  engine::Log("OnCreate : " + Text(product) + " : " + engine::BoolText(success) + " : " + engine::EscapeForLog(message));
+  engine::Log("OnCreate : " + Text(product) + " : " + engine::BoolText(success) + " : " +
+              engine::EscapeForLog(message));
   if (product != static_cast<int>(Product::BANNER) && success) b_SoundOff = true;
 }
 

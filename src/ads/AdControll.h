@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ads/vexa/callback_gate.h"
 #include "ads/vexa/Client.h"
+#include "ads/vexa/callback_gate.h"
 #include "platform/admob.h"
 #include "platform/engine.h"
 #include "platform/tapjoy.h"
@@ -136,8 +136,10 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   engine::Routine RewardedVideoPlacementLoad(float after = 0);
   // The wait before asking again after a failure: doubles from the last one, within bounds.
   static float NextPlacementRetry(float& delay);
-  void HandleOnPurchaseRequest(engine::TJPlacement& placement, engine::TJActionRequest& request, std::string_view productId);
-  void HandleOnRewardRequest(engine::TJPlacement& placement, engine::TJActionRequest& request, std::string_view itemId, int quantity);
+  void HandleOnPurchaseRequest(engine::TJPlacement& placement, engine::TJActionRequest& request,
+                               std::string_view productId);
+  void HandleOnRewardRequest(engine::TJPlacement& placement, engine::TJActionRequest& request, std::string_view itemId,
+                             int quantity);
   // Runs one of the rotations; false when no routine started a show.
   bool Rotate(const std::vector<FunFunctionDelegate>& routines, int& index, bool logIndex);
   void ReportShortage();
@@ -194,7 +196,7 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   std::atomic<bool> b_ViewVexa = false;
   std::vector<void (AdControll::*)()> carriedWork;  // guarded by adMobMutex
 
-  CallbackGate<AdControll> gate;  // the SDK threads' way in
+  CallbackGate<AdControll> gate;                                               // the SDK threads' way in
   std::vector<std::pair<engine::admob::AdEvent*, std::uint64_t>> adMobTokens;  // the rewarded video's
   std::vector<std::function<void()>> tapjoyUnsubscribes;
   bool started = false;  // Init ran: this is the controller, not a second copy

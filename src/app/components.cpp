@@ -1,16 +1,16 @@
 #include "app/components.h"
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "shell/shell_components.h"
-#include "sound/sound_components.h"
 #include "ads/AdControll.h"
 #include "ads/vexa/GuideMain.h"
 #include "gameplay/gameplay_components.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 #include "services/service_components.h"
+#include "shell/shell_components.h"
+#include "sound/sound_components.h"
 
 namespace app {
 

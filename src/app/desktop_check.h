@@ -21,7 +21,7 @@ class DesktopCheck : public engine::Behaviour {
   engine::Ref<engine::LineRenderer> line;
   engine::Ref<engine::ParticleBurst> burst;
   engine::Ref<engine::GameObject> ball;
-  engine::Ref<engine::GameObject> label;  // carries the UI text
+  engine::Ref<engine::GameObject> label;       // carries the UI text
   engine::Ref<engine::GameObject> clickSound;  // objects with an AudioSource each
   engine::Ref<engine::GameObject> shotSound;
 

@@ -40,8 +40,8 @@ Devices::Devices(engine::Engine& e, const GameOptions& options, std::filesystem:
     d.window.width = sized ? options.width : last.width;
     d.window.height = sized ? options.height : last.height;
     d.window.fullscreen = options.fullscreen || (!sized && last.fullscreen);
-    d.multisample = 4;  // smooth edges where a real screen shows them,
-    d.multisampleOnCpu = false;  // unless the processor draws every sample
+    d.multisample = 4;                          // smooth edges where a real screen shows them,
+    d.multisampleOnCpu = false;                 // unless the processor draws every sample
     d.keepFrame = !options.screenshot.empty();  // only a screenshot reads the frame back
     // A replay brings its input and its screen: the window takes the recorded screen's
     // size, so that every recorded touch lands where it was made.
@@ -69,8 +69,8 @@ float Devices::NextFrameStep(const engine::Engine& e) {
   }
   using Seconds = std::chrono::duration<float>;
   const int rate = e.targetFrameRate() > 0 ? e.targetFrameRate() : kDefaultFrameRate;
-  std::this_thread::sleep_until(last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            Seconds(1.0f / rate)));
+  std::this_thread::sleep_until(last_ +
+                                std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(1.0f / rate)));
   auto now = std::chrono::steady_clock::now();
   float step = std::min(Seconds(now - last_).count(), kLongestFrameStep);
   last_ = now;

@@ -14,9 +14,9 @@
 #include "app/web_view_loader.h"
 #include "app/window_memory.h"
 #include "common/stages.h"
-#include "platform/draw2d.h"
 #include "gameplay/stage_load_guard.h"
 #include "gameplay/stage_start.h"
+#include "platform/draw2d.h"
 #include "platform/javabridge.h"
 #include "platform/sim/ad_overlay.h"
 #include "platform/sim/admob_sim.h"
@@ -54,11 +54,11 @@ class FileLogSink final : public engine::LogSink {
 std::string FirstScene(engine::Engine& e, const GameOptions& options, const GameFiles& files) {
   if (options.stage) return stages::SceneName(*options.stage);
   if (options.scene != "main") return options.scene;
-  const char* skip = options.headless     ? "--headless"
-                     : options.noWebview  ? "--no-webview"
+  const char* skip = options.headless          ? "--headless"
+                     : options.noWebview       ? "--no-webview"
                      : !options.replay.empty() ? "--replay"
-                     : options.play       ? "--play"
-                                          : nullptr;
+                     : options.play            ? "--play"
+                                               : nullptr;
   if (skip) {
     engine::Log(std::string("start page skipped (") + skip + ")");
     return options.scene;
@@ -82,7 +82,8 @@ GameOptions WithAbsolutePaths(GameOptions options) {
   if (options.store) paths.push_back(&*options.store);
   for (std::string* path : paths) {
     std::error_code ec;
-    const std::filesystem::path absolute = path->empty() ? std::filesystem::path() : std::filesystem::absolute(*path, ec);
+    const std::filesystem::path absolute =
+        path->empty() ? std::filesystem::path() : std::filesystem::absolute(*path, ec);
     if (!ec && !absolute.empty()) *path = absolute.string();
   }
   return options;

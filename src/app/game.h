@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/options.h"
-#include "platform/sim/ad_profile.h"
 #include "platform/engine.h"
+#include "platform/sim/ad_profile.h"
 
 namespace app {
 

@@ -39,8 +39,9 @@ std::optional<int> ParseOptions(int argc, char** argv, GameOptions& out) {
   cli.add_option("--record", out.record, "Record input to this file");
   cli.add_flag("--fullscreen", out.fullscreen, "Cover the whole desktop");
   std::string size;
-  cli.add_option("--size", size,
-                 "Window size in pixels, WIDTHxHEIGHT (default 1280x720); with --headless the screen's (default 1920x1080)")
+  cli.add_option(
+         "--size", size,
+         "Window size in pixels, WIDTHxHEIGHT (default 1280x720); with --headless the screen's (default 1920x1080)")
       ->check(
           [](const std::string& text) {
             int w = 0, h = 0;

@@ -26,8 +26,8 @@ bool ParseLine(const std::vector<std::string>& w, ReplayEvent& out, std::string&
     e.kind = engine::InputEvent::Kind::Touch;
     float x, y;
     if (w.size() != 6 || !Number(w[2], e.touch.fingerId) || e.touch.fingerId < 0 || e.touch.fingerId >= kMaxFingers ||
-        !engine::ParseTouchPhase(w[3], e.touch.phase) || !Number(w[4], x) || !Number(w[5], y) ||
-        !std::isfinite(x) || !std::isfinite(y)) {
+        !engine::ParseTouchPhase(w[3], e.touch.phase) || !Number(w[4], x) || !Number(w[5], y) || !std::isfinite(x) ||
+        !std::isfinite(y)) {
       why = "expected: <frame> touch <finger 0-9> <began|moved|stationary|ended|canceled> <x> <y>";
       return false;
     }

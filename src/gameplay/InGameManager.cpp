@@ -1,9 +1,9 @@
 #include "gameplay/InGameManager.h"
 
 #include "common/stages.h"
+#include "gameplay/PlayerFire.h"
 #include "gameplay/play_area.h"
 #include "gameplay/play_context.h"
-#include "gameplay/PlayerFire.h"
 #include "gameplay/stage_check.h"
 #include "gameplay/stage_moments.h"
 #include "platform/audio.h"
@@ -97,8 +97,8 @@ void InGameManager::Update() {
   bool outside[2];
   for (int k = 0; k < 2; ++k) {
     PlayerFire* ball = mPlayerFire[k].get();
-    outside[k] = ball && ball->mSTATE() == PlayerFire::_FIRE &&
-                 ball->transform().position().Magnitude() > play_area::kRadius;
+    outside[k] =
+        ball && ball->mSTATE() == PlayerFire::_FIRE && ball->transform().position().Magnitude() > play_area::kRadius;
   }
   // Only the two balls fusing clears the stage: one ball that can never come back while
   // the other rests (so it cannot chase it) is already the loss.

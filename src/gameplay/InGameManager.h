@@ -30,9 +30,9 @@ class InGameManager : public engine::Behaviour {
   engine::Ref<engine::GameObject> g_eff_block_Sizedown_broken;
   engine::Ref<engine::GameObject> g_eff_block_SizeUp_broken;
   std::vector<engine::Ref<PlayerFire>> mPlayerFire;  // gathered on the first frame
-  float magnetDis = 5;    // reach of the pull between the balls
-  float magnetPow = 0.5f;  // strength of the pull, per frame
-  int destoryNum = 0;     // pieces broken in this attempt
+  float magnetDis = 5;                               // reach of the pull between the balls
+  float magnetPow = 0.5f;                            // strength of the pull, per frame
+  int destoryNum = 0;                                // pieces broken in this attempt
 
   // The manager of the loaded stage, or null; never creates one.
   static InGameManager* Instance();

@@ -434,7 +434,8 @@ engine::Vector3 PlayerFire::Reflect(const engine::Collision& hitCollision) const
   // touched counts as the piece.
   for (auto k = prePos.rbegin(); k != prePos.rend(); ++k) {
     auto ahead = engine::physics::SphereCast(*k, nowSize, preVelocity, kReflectReach, stage_layers::kSolidPiecesMask);
-    if (ahead && (ahead->collider == hitCollision.collider || &ahead->collider->gameObject() == hitCollision.gameObject))
+    if (ahead &&
+        (ahead->collider == hitCollision.collider || &ahead->collider->gameObject() == hitCollision.gameObject))
       return math::Reflect(preVelocity, ahead->normal);
   }
   return preVelocity;

@@ -32,12 +32,12 @@ class PlayerFire : public engine::Behaviour {
   // rebound the ball.
   bool iselasticity = false;
   engine::Ref<engine::Rigidbody> mRigidbody;  // the ball's own body, taken on the first frame
-  float maxPow = 2000;       // upper limit of the strength
-  float strengthRate = 1;    // strength per reference pixel of drag, over 5
+  float maxPow = 2000;                        // upper limit of the strength
+  float strengthRate = 1;                     // strength per reference pixel of drag, over 5
   float dynamicFriction = 0;
   float staticFriction = 0;
   engine::PhysicMaterialCombine frictionCombine = engine::PhysicMaterialCombine::Minimum;
-  bool b_DrawTrajectory = false;  // draw the path actually flown
+  bool b_DrawTrajectory = false;              // draw the path actually flown
   engine::Ref<engine::GameObject> g_itemEff;  // the mark shown while a reward item is active
 
   STATE mSTATE() const { return mmSTATE; }

@@ -1,5 +1,3 @@
 #include "gameplay/SimpleRotator.h"
 
-void SimpleRotator::Update() {
-  transform().RotateAround(engine::Vector3::Up(), speed * engine::time::deltaTime());
-}
+void SimpleRotator::Update() { transform().RotateAround(engine::Vector3::Up(), speed * engine::time::deltaTime()); }

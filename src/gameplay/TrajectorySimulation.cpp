@@ -1,8 +1,8 @@
 #include "gameplay/TrajectorySimulation.h"
 
+#include "gameplay/PlayerFire.h"
 #include "gameplay/aim_path.h"
 #include "gameplay/play_context.h"
-#include "gameplay/PlayerFire.h"
 #include "gameplay/stage_surroundings.h"
 #include "platform/physics.h"
 
@@ -27,8 +27,8 @@ void TrajectorySimulation::PrepareLines(std::vector<engine::Ref<engine::LineRend
     return;
   }
   if (lines.size() < playerFire.size()) {
-    engine::Log("TrajectorySimulation: " + std::string(field) + " has " + std::to_string(lines.size()) +
-                " slots for " + std::to_string(playerFire.size()) + " balls; the others get no line");
+    engine::Log("TrajectorySimulation: " + std::string(field) + " has " + std::to_string(lines.size()) + " slots for " +
+                std::to_string(playerFire.size()) + " balls; the others get no line");
   }
   if (lines.front()) return;  // the stage brought its own lines
   for (auto& slot : lines) {

@@ -3,14 +3,14 @@
 #include "gameplay/FrameRate.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/Landmark.h"
-#include "gameplay/ping_pong_mover.h"
 #include "gameplay/PlayerFire.h"
 #include "gameplay/SimpleRotator.h"
+#include "gameplay/TrajectorySimulation.h"
+#include "gameplay/TutorialGuide.h"
+#include "gameplay/ping_pong_mover.h"
 #include "gameplay/stage_load_guard.h"
 #include "gameplay/stage_moments.h"
 #include "gameplay/stage_starter.h"
-#include "gameplay/TrajectorySimulation.h"
-#include "gameplay/TutorialGuide.h"
 
 void RegisterGameplayComponents() {
   engine::RegisterComponent<Landmark>("Landmark");

@@ -40,7 +40,8 @@ std::optional<std::string> ManagerProblem(const InGameManager& m) {
     return "InGameManager needs 4 templates in g_eff_block_broken_small, has " +
            std::to_string(m.g_eff_block_broken_small.size());
   for (std::size_t i = 0; i < m.g_eff_block_broken_small.size(); ++i)
-    if (!m.g_eff_block_broken_small[i]) return "InGameManager has no g_eff_block_broken_small[" + std::to_string(i) + "]";
+    if (!m.g_eff_block_broken_small[i])
+      return "InGameManager has no g_eff_block_broken_small[" + std::to_string(i) + "]";
   return std::nullopt;
 }
 
@@ -88,8 +89,8 @@ std::vector<std::string> FindOddities(const engine::Scene& stage) {
     balls += static_cast<int>(go->GetComponents<PlayerFire>().size());
     for (Landmark* piece : go->GetComponents<Landmark>())
       if (!Landmark::IsKnownKind(piece->mTYPE))
-        odd.push_back("piece " + Quoted(*go) + " has the unknown kind " + std::to_string(static_cast<int>(piece->mTYPE)) +
-                      ": it is solid and no rule reacts to it");
+        odd.push_back("piece " + Quoted(*go) + " has the unknown kind " +
+                      std::to_string(static_cast<int>(piece->mTYPE)) + ": it is solid and no rule reacts to it");
   }
   if (balls != 2)
     odd.push_back("has " + std::to_string(balls) + (balls == 1 ? " ball" : " balls") +

@@ -15,8 +15,8 @@ bool StartStage(int stage) {
     return false;
   }
   if (stage < 1 || stage > stages::kLastStage) {
-    engine::Log("play stage " + std::to_string(stage) + ": there are stages 1 to " + std::to_string(stages::kLastStage) +
-                " only; staying on the title");
+    engine::Log("play stage " + std::to_string(stage) + ": there are stages 1 to " +
+                std::to_string(stages::kLastStage) + " only; staying on the title");
     return false;
   }
   controller->PlayStage(stage);

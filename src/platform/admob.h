@@ -70,9 +70,9 @@ class Ad : public std::enable_shared_from_this<Ad> {
   Ad& operator=(const Ad&) = delete;
 
   AdEvent OnAdLoaded;
-  AdEvent OnAdFailedToLoad;   // args.message: why
-  AdEvent OnAdOpening;        // a full-screen ad is up, or a banner was opened
-  AdEvent OnAdClosed;         // a full-screen ad is gone, or the banner closed itself
+  AdEvent OnAdFailedToLoad;  // args.message: why
+  AdEvent OnAdOpening;       // a full-screen ad is up, or a banner was opened
+  AdEvent OnAdClosed;        // a full-screen ad is gone, or the banner closed itself
   AdEvent OnAdLeavingApplication;
 
   Kind kind() const { return kind_; }

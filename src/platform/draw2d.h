@@ -31,7 +31,7 @@ using PictureId = std::uint32_t;
 
 struct Quad {
   Rect rect;
-  math::Color color;      // multiplies the picture; alpha drawn as given (clamped to 0..1)
+  math::Color color;  // multiplies the picture; alpha drawn as given (clamped to 0..1)
   PictureId picture = 0;
   float rotationDegrees = 0;  // about the rect's centre, counter-clockwise
 };

@@ -25,8 +25,8 @@ struct Touch {
 // One thing that happened to the input devices, as replays record it.
 struct InputEvent {
   enum class Kind { Touch, BackKey, Screen } kind = Kind::Touch;
-  Touch touch;      // Kind::Touch
-  int width = 0;    // Kind::Screen
+  Touch touch;    // Kind::Touch
+  int width = 0;  // Kind::Screen
   int height = 0;
 };
 

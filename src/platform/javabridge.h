@@ -89,13 +89,20 @@ using Result = std::conditional_t<std::is_void_v<R>, bool, std::optional<R>>;
 namespace detail {
 template <class R>
 constexpr Kind KindOf() {
-  if constexpr (std::is_void_v<R>) return Kind::Void;
-  else if constexpr (std::is_same_v<R, bool>) return Kind::Bool;
-  else if constexpr (std::is_same_v<R, std::int32_t>) return Kind::Int;
-  else if constexpr (std::is_same_v<R, std::string>) return Kind::String;
-  else if constexpr (std::is_same_v<R, StringArray>) return Kind::StringArray;
-  else if constexpr (std::is_same_v<R, Object>) return Kind::Object;
-  else static_assert(!sizeof(R), "results are void, bool, int32_t, std::string, StringArray or Object");
+  if constexpr (std::is_void_v<R>)
+    return Kind::Void;
+  else if constexpr (std::is_same_v<R, bool>)
+    return Kind::Bool;
+  else if constexpr (std::is_same_v<R, std::int32_t>)
+    return Kind::Int;
+  else if constexpr (std::is_same_v<R, std::string>)
+    return Kind::String;
+  else if constexpr (std::is_same_v<R, StringArray>)
+    return Kind::StringArray;
+  else if constexpr (std::is_same_v<R, Object>)
+    return Kind::Object;
+  else
+    static_assert(!sizeof(R), "results are void, bool, int32_t, std::string, StringArray or Object");
 }
 template <class R>
 Result<R> Unwrap(std::optional<Value> v);
@@ -159,8 +166,7 @@ class Class {
   Result<R> CallStatic(std::string_view method, const A&... args) const {
     return detail::Unwrap<R>(InvokeStatic(method, detail::KindOf<R>(), {detail::Arg(args)...}));
   }
-  std::optional<Value> InvokeStatic(std::string_view method, Kind result,
-                                    std::vector<Value> args) const;
+  std::optional<Value> InvokeStatic(std::string_view method, Kind result, std::vector<Value> args) const;
 
   // Reads a public static field of kind R (bool, std::int32_t, std::string, StringArray or
   // Object).
@@ -197,8 +203,7 @@ class ProxyHandler {
 // The handler lives as long as Java holds the proxy (it is released after Java collects
 // it, on a Java thread). Nothing, with one log line, when the interface is missing or the
 // bridge is down.
-std::optional<Object> MakeProxy(std::string_view interfaceName,
-                                std::shared_ptr<ProxyHandler> handler);
+std::optional<Object> MakeProxy(std::string_view interfaceName, std::shared_ptr<ProxyHandler> handler);
 
 // ---------------------------------------------------------------------------------------
 

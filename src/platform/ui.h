@@ -60,7 +60,9 @@ class Event {
   std::uint64_t AddListener(Listener fn) { return Add(std::move(fn), {}); }
   // A listener that belongs to `owner` (usually the behaviour that adds it) and is dropped
   // once the owner is destroyed, so it never calls into a freed object.
-  std::uint64_t AddListener(engine::Object& owner, Listener fn) { return Add(std::move(fn), engine::Ref<engine::Object>(owner)); }
+  std::uint64_t AddListener(engine::Object& owner, Listener fn) {
+    return Add(std::move(fn), engine::Ref<engine::Object>(owner));
+  }
   void RemoveListener(std::uint64_t token) {
     std::erase_if(listeners_, [token](const Entry& e) { return e.token == token; });
   }

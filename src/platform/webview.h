@@ -51,8 +51,8 @@ inline std::filesystem::path ShippedPageFile(std::string_view url, const std::fi
   name = name.substr(0, name.find_first_of("?#"));
   if (name.empty() || name.front() == '.') return {};
   for (char c : name) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '_' || c == '.';
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
     if (!plain) return {};
   }
   return assetDir / "web" / std::filesystem::path(name);
@@ -63,11 +63,11 @@ void RegisterWebViewComponents();
 
 // What a page reports, each with one text.
 struct WebViewCallbacks {
-  std::function<void(const std::string& message)> message;  // sent by the page's script
-  std::function<void(const std::string& reason)> error;     // a navigation failed
+  std::function<void(const std::string& message)> message;   // sent by the page's script
+  std::function<void(const std::string& reason)> error;      // a navigation failed
   std::function<void(const std::string& status)> httpError;  // the server answered with an error status
-  std::function<void(const std::string& url)> started;      // a navigation started
-  std::function<void(const std::string& url)> loaded;       // a page has shown
+  std::function<void(const std::string& url)> started;       // a navigation started
+  std::function<void(const std::string& url)> loaded;        // a page has shown
 };
 
 class WebViewObject : public Behaviour {
@@ -123,7 +123,7 @@ class WebViewHost : public System {
  public:
   struct PageOptions {
     bool transparent = false;
-    std::string userAgent;                         // "" for the default
+    std::string userAgent;                              // "" for the default
     std::function<void(WebViewObject::Report)> report;  // stays valid for the page's life
   };
   // A new hidden page with nothing loaded, or null with the reason in `error` when the

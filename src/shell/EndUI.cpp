@@ -1,7 +1,7 @@
 #include "shell/EndUI.h"
 
-#include "shell/screens.h"
 #include "shell/UIMain.h"
+#include "shell/screens.h"
 
 using screens::PlayClick;
 
@@ -11,11 +11,12 @@ void EndUI::Describe(engine::Fields& f) {
 }
 
 void EndUI::Start() {
-  if (Btn_Exit) Btn_Exit->onClick.AddListener(*this, [this] {
-    PlayClick();
-    gameObject().SetActive(false);
-    engine::Current().Quit();
-  });
+  if (Btn_Exit)
+    Btn_Exit->onClick.AddListener(*this, [this] {
+      PlayClick();
+      gameObject().SetActive(false);
+      engine::Current().Quit();
+    });
   if (Btn_Close) Btn_Close->onClick.AddListener(*this, [this] { Out(); });
 }
 

@@ -2,8 +2,8 @@
 
 #include "common/stages.h"
 #include "shell/EndUI.h"
-#include "shell/screens.h"
 #include "shell/UIMain.h"
+#include "shell/screens.h"
 #include "sound/SoundManager.h"
 #include "stageselect/SelectStageUI.h"
 #include "widgets/CustomButton.h"
@@ -18,14 +18,16 @@ void IntroUI::Describe(engine::Fields& f) {
 }
 
 void IntroUI::Start() {
-  if (Btn_SelectStage) Btn_SelectStage->onClick.AddListener(*this, [] {
-    PlayClick();
-    UIMain::Instance()->mSTATE(UIMain::_SELECTSTAGE);
-  });
-  if (Btn_Option) Btn_Option->onClick.AddListener(*this, [] {
-    PlayClick();
-    UIMain::Instance()->mSTATE(UIMain::_OPTION);
-  });
+  if (Btn_SelectStage)
+    Btn_SelectStage->onClick.AddListener(*this, [] {
+      PlayClick();
+      UIMain::Instance()->mSTATE(UIMain::_SELECTSTAGE);
+    });
+  if (Btn_Option)
+    Btn_Option->onClick.AddListener(*this, [] {
+      PlayClick();
+      UIMain::Instance()->mSTATE(UIMain::_OPTION);
+    });
   auto* start = dynamic_cast<CustomButton*>(BtnStart.get());
   if (!start) {
     engine::Log("IntroUI: BtnStart is not a CustomButton; the start button has no action");

@@ -2,8 +2,8 @@
 
 #include "ads/AdControll.h"
 #include "services/game_services.h"
-#include "shell/screens.h"
 #include "shell/UIMain.h"
+#include "shell/screens.h"
 #include "sound/SoundManager.h"
 
 using screens::PlayClick;
@@ -28,14 +28,15 @@ void OptionUI::ViewAlram() {
 void OptionUI::Start() {
   UIMain* main = UIMain::Instance();
   if (Btn_Close) Btn_Close->onClick.AddListener(*this, [this] { Out(); });
-  if (Btn_ADSetting) Btn_ADSetting->onClick.AddListener(*this, [this] {
-    AdControll::I()->ADSetting();
-    if (engine::Prefs().GetInt("viewVexa", 0) != 2) {
-      engine::Prefs().SetInt("viewVexa", 2);
-      engine::Prefs().Flush();
-      ViewAlram();
-    }
-  });
+  if (Btn_ADSetting)
+    Btn_ADSetting->onClick.AddListener(*this, [this] {
+      AdControll::I()->ADSetting();
+      if (engine::Prefs().GetInt("viewVexa", 0) != 2) {
+        engine::Prefs().SetInt("viewVexa", 2);
+        engine::Prefs().Flush();
+        ViewAlram();
+      }
+    });
   // The stored values are shown first, so setting them plays no click.
   if (toggle_SoundEffect && main) {
     toggle_SoundEffect->SetIsOnWithoutNotify(!main->b_Sound_EFF);
@@ -59,10 +60,11 @@ void OptionUI::Start() {
       }
     });
   }
-  if (Btn_Achievement) Btn_Achievement->onClick.AddListener(*this, [] {
-    PlayClick();
-    game_services::ShowAchievements();
-  });
+  if (Btn_Achievement)
+    Btn_Achievement->onClick.AddListener(*this, [] {
+      PlayClick();
+      game_services::ShowAchievements();
+    });
   if (toggle_Login) {
     toggle_Login->SetIsOnWithoutNotify(!game_services::SignedIn());
     toggle_Login->onValueChanged.AddListener(*this, [this](bool on) {

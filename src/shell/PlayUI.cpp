@@ -9,9 +9,9 @@
 #include "gameplay/InGameManager.h"
 #include "services/TapjoyIns.h"
 #include "shell/PlayBG.h"
-#include "shell/screens.h"
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
+#include "shell/screens.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ std::string FailKey(int stage) { return "stageFail" + std::to_string(stage); }
 
 void SetY(const engine::Ref<ui::Button>& b, float y) {
   if (!b) return;
-  if (auto* rt = dynamic_cast<ui::RectTransform*>(&b->transform())) rt->SetAnchoredPosition({rt->anchoredPosition().x, y});
+  if (auto* rt = dynamic_cast<ui::RectTransform*>(&b->transform()))
+    rt->SetAnchoredPosition({rt->anchoredPosition().x, y});
 }
 
 }  // namespace

@@ -73,7 +73,6 @@ class UIMain : public engine::Behaviour {
   // Reports the achievements reached by clearStage.
   void CheckAchievement();
 
-
   void Awake() override;
   void Start() override;
   void Update() override;

@@ -5,8 +5,8 @@
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
 #include "shell/PlayUI.h"
-#include "shell/screens.h"
 #include "shell/UIMain.h"
+#include "shell/screens.h"
 
 using screens::DimLayerOf;
 using screens::PlayClick;

@@ -23,9 +23,7 @@ class ControllerSeams final : public play_context::Controller,
   // Play.
   bool PassItemOn() const override { return Main().b_PassItem; }
   bool VideoItemOn() const override { return Main().b_videoItem; }
-  bool VideoOfferShown() const override {
-    return Main().mVideoUI && Main().mVideoUI->gameObject().activeSelf();
-  }
+  bool VideoOfferShown() const override { return Main().mVideoUI && Main().mVideoUI->gameObject().activeSelf(); }
   bool Playing() const override { return Main().mSTATE() == UIMain::_PLAY; }
   void PlayStage(int stage) override {
     Main().nowStage = stage;

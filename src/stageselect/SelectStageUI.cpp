@@ -14,8 +14,8 @@ namespace {
 
 constexpr float kDimAlpha = 0.3f;  // locked buttons, and the dots of the other pages
 constexpr float kRestTint = 0.3f;
-constexpr float kFlickSpeed = 3000;        // content units per second
-constexpr float kNextPageSpeed = -4000;    // what a flick to the left would give
+constexpr float kFlickSpeed = 3000;      // content units per second
+constexpr float kNextPageSpeed = -4000;  // what a flick to the left would give
 constexpr float kHiddenDecorationY = -1000;
 
 void SetAlpha(ui::Graphic* g, float alpha) {

@@ -54,12 +54,21 @@ TEST_P(BannerStory, AlternatesSourcesAcrossHides) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BannerStory,
     ::testing::Values(
-        BannerCase{"FreshInstallVexaReady", std::nullopt, true,
-                   {{BannerStep::Load, "vexa", 1}, {BannerStep::Hide, "", 1}, {BannerStep::Load, "admob", 0},
-                    {BannerStep::Hide, "", 0}, {BannerStep::Load, "vexa", 1}}},
-        BannerCase{"FreshInstallVexaNotReady", std::nullopt, false,
+        BannerCase{"FreshInstallVexaReady",
+                   std::nullopt,
+                   true,
+                   {{BannerStep::Load, "vexa", 1},
+                    {BannerStep::Hide, "", 1},
+                    {BannerStep::Load, "admob", 0},
+                    {BannerStep::Hide, "", 0},
+                    {BannerStep::Load, "vexa", 1}}},
+        BannerCase{"FreshInstallVexaNotReady",
+                   std::nullopt,
+                   false,
                    {{BannerStep::Load, "admob", 1}, {BannerStep::Hide, "", 1}, {BannerStep::Load, "admob", 0}}},
-        BannerCase{"StoredPreferenceCarriesOver", 1, true,
+        BannerCase{"StoredPreferenceCarriesOver",
+                   1,
+                   true,
                    {{BannerStep::Load, "admob", 0}, {BannerStep::Hide, "", 0}, {BannerStep::Load, "vexa", 1}}},
         // A second load without a hide: after AdMob it stops before flipping; after Vexa it
         // flips and stores, and stops at the Vexa banner.
@@ -73,7 +82,8 @@ TEST(Banner, HideTakesDownTheVexaBannerAndPreparesTheNext) {
   f.ads().BannerLoad();
   f.vexa->ClearCalls();
   f.ads().BannerHide();
-  EXPECT_EQ(f.vexa->calls(), (std::vector<std::string>{"readyAd 0 5d0c6f3e-2a41-4b8e-9c1f-6a7d2e4b9f01", "removeBanner"}));
+  EXPECT_EQ(f.vexa->calls(),
+            (std::vector<std::string>{"readyAd 0 5d0c6f3e-2a41-4b8e-9c1f-6a7d2e4b9f01", "removeBanner"}));
   EXPECT_FALSE(f.ads().vexaBannerShowing());
   EXPECT_EQ(f.Logged("AmobBannerHide"), 0);
 }
@@ -102,7 +112,8 @@ TEST_P(AdMobBannerLoad, ShowsOnlyWhenStillWanted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdMobBannerLoad,
-                         ::testing::Values(LateLoadCase{"Wanted", false, true}, LateLoadCase{"HiddenFirst", true, false}),
+                         ::testing::Values(LateLoadCase{"Wanted", false, true},
+                                           LateLoadCase{"HiddenFirst", true, false}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(Banner, TitlePlayTitleReplacesTheAdMobView) {

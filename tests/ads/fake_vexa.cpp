@@ -51,7 +51,9 @@ void FakeVexa::ReadyAd(Product type, const std::string& medID) {
   Record("readyAd " + std::to_string(static_cast<int>(type)) + " " + medID);
 }
 void FakeVexa::CreateAd(Product type) { Record("createAd " + std::to_string(static_cast<int>(type))); }
-void FakeVexa::SetBannerGravity(BannerMode mode) { Record("setBannerGravity " + std::to_string(static_cast<int>(mode))); }
+void FakeVexa::SetBannerGravity(BannerMode mode) {
+  Record("setBannerGravity " + std::to_string(static_cast<int>(mode)));
+}
 void FakeVexa::RemoveBanner() { Record("removeBanner"); }
 void FakeVexa::CreatePointWindow() { Record("createPointWindow"); }
 void FakeVexa::SetServer(Server server, const std::vector<std::any>&) {

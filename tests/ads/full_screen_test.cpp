@@ -12,7 +12,9 @@ namespace {
 
 // Only one source ready, so that the rotation picks it whatever the index.
 Networks Only(const std::string& source, int skipPercent = 0) {
-  return Networks{.admob = source == "admob", .tapjoy = source == "tapjoy", .videoNet = source == "videonet",
+  return Networks{.admob = source == "admob",
+                  .tapjoy = source == "tapjoy",
+                  .videoNet = source == "videonet",
                   .skipPercent = skipPercent};
 }
 
@@ -90,13 +92,12 @@ TEST_P(AdMobVideo, FreezesWhileUpPaysWhenWatchedAndLoadsAgain) {
   f.Seconds(6.0f);
   EXPECT_EQ(rewards, c.rewards);
   EXPECT_EQ(f.timeScale(), 1.0f);
-  EXPECT_TRUE(f.ads().hasRewardAction());  // a flagged payout keeps the action
+  EXPECT_TRUE(f.ads().hasRewardAction());                                         // a flagged payout keeps the action
   EXPECT_TRUE(f.vexa->Called("readyAd 2 c41f7d95-6e2b-4a83-b0d4-9e5a2c7f1b03"));  // the next video
-  EXPECT_TRUE(f.ads().IsRewardBasedVide());  // AdMob loaded the next one
+  EXPECT_TRUE(f.ads().IsRewardBasedVide());                                       // AdMob loaded the next one
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AdMobVideo,
-                         ::testing::Values(AdMobCase{"Watched", 0, 1}, AdMobCase{"Skipped", 100, 0}),
+INSTANTIATE_TEST_SUITE_P(Cases, AdMobVideo, ::testing::Values(AdMobCase{"Watched", 0, 1}, AdMobCase{"Skipped", 100, 0}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(AdMobInterstitial, IsReplacedByANewObjectAfterItCloses) {
@@ -173,14 +174,13 @@ const auto kClosed = [](Client& v) { v.callbackClose(1, "vexa-1-1"); };
 const auto kPointClosed = [](Client& v) { v.callbackClose(3, "vexa-3-1"); };
 const auto kBannerClosed = [](Client& v) { v.callbackClose(0, "vexa-0-1"); };
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SoundFlags,
-    ::testing::Values(SoundCase{"Created", {kCreated}, 0.0f}, SoundCase{"Closed", {kClosed}, 1.0f},
-                      SoundCase{"BothInOneFrame", {kCreated, kClosed}, 1.0f},
-                      SoundCase{"PointWindowClosed", {kPointClosed}, 1.0f},
-                      SoundCase{"BannerLeavesSoundAlone", {kBannerCreated, kBannerClosed}, 0.5f},
-                      SoundCase{"FailedCreateLeavesSoundAlone", {kFailedCreate}, 0.5f}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SoundFlags,
+                         ::testing::Values(SoundCase{"Created", {kCreated}, 0.0f}, SoundCase{"Closed", {kClosed}, 1.0f},
+                                           SoundCase{"BothInOneFrame", {kCreated, kClosed}, 1.0f},
+                                           SoundCase{"PointWindowClosed", {kPointClosed}, 1.0f},
+                                           SoundCase{"BannerLeavesSoundAlone", {kBannerCreated, kBannerClosed}, 0.5f},
+                                           SoundCase{"FailedCreateLeavesSoundAlone", {kFailedCreate}, 0.5f}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(SoundFlags, BothInOneFrameEndWithTheMusicPlaying) {
   AdFixture f(Networks{}, /*withMainScene=*/true);
@@ -238,12 +238,14 @@ namespace {
 TEST(Threads, ReportsAtRandomMomentsWhileFramesRunAreAllHeard) {
   AdFixture f;
   f.ads().BannerLoad();
-  const std::function<void(Client&)> reports[] = {
-      kCreated, kClosed, kPointClosed, kBannerClosed,
-      [](Client& v) { v.callbackReward(2, "Vexa Point", 10); },
-      [](Client& v) { v.callbackReady(1, true, "Ad ready"); },
-      [](Client& v) { v.callbackError(2, "readyAd", "No fill"); },
-      [](Client& v) { v.callbackInit(true, "Vexa initialized"); }};
+  const std::function<void(Client&)> reports[] = {kCreated,
+                                                  kClosed,
+                                                  kPointClosed,
+                                                  kBannerClosed,
+                                                  [](Client& v) { v.callbackReward(2, "Vexa Point", 10); },
+                                                  [](Client& v) { v.callbackReady(1, true, "Ad ready"); },
+                                                  [](Client& v) { v.callbackError(2, "readyAd", "No fill"); },
+                                                  [](Client& v) { v.callbackInit(true, "Vexa initialized"); }};
   int rewards = 0;
   f.ads().RewardBasedVideoShow([&rewards] { ++rewards; });
   for (int i = 0; i < 80; ++i) {

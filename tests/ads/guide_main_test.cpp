@@ -84,8 +84,6 @@ TEST_F(GuideMainTest, ReportsReachTheLogAtOnceAndTheLabelOnTheNextFrame) {
   }
 }
 
-TEST_F(GuideMainTest, SuccessReportsAreNotHeard) {
-  EXPECT_FALSE(vexa->callbackSuccess(0, "createAd", "Vexa"));
-}
+TEST_F(GuideMainTest, SuccessReportsAreNotHeard) { EXPECT_FALSE(vexa->callbackSuccess(0, "createAd", "Vexa")); }
 
 }  // namespace

@@ -83,7 +83,6 @@ TEST(Overlay, TheBannerStripFollowsTheAdMobBanner) {
   EXPECT_EQ(overlay.banner(), "");
 }
 
-
 // A full-screen ad over play and over the title, as the player meets it.
 class ScreenOfItsOwn : public ::testing::Test {
  protected:

@@ -32,7 +32,8 @@ TEST(VideoOfferScenario, SixFailsThenAWatchedVideoGrantsBothRewardItems) {
   f.Seconds(1.0f);
   main->nowStage = 1;
   main->mSTATE(UIMain::_PLAY);
-  ASSERT_TRUE(FramesUntil(f, [&] { return StageLoaded(f); }, 3));
+  ASSERT_TRUE(FramesUntil(
+      f, [&] { return StageLoaded(f); }, 3));
   PlayUI& play = *main->mPlay;
 
   // Each fail as the stage manager reports it; the offer waits for the sixth.
@@ -80,7 +81,8 @@ TEST(VideoOfferScenario, SixFailsThenAWatchedVideoGrantsBothRewardItems) {
   ASSERT_NE(aim, nullptr);
   auto length = [](const engine::LineRenderer& line) {
     float total = 0;
-    for (int i = 1; i < line.positionCount(); ++i) total += math::Distance(line.GetPosition(i - 1), line.GetPosition(i));
+    for (int i = 1; i < line.positionCount(); ++i)
+      total += math::Distance(line.GetPosition(i - 1), line.GetPosition(i));
     return total;
   };
   // Ball 0's lines sit in slot 0 of both arrays.

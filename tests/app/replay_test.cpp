@@ -13,13 +13,14 @@ using engine::TouchPhase;
 TEST(Replay, ParsesEveryKindOfLineAndKeepsFileOrderWithinAFrame) {
   std::vector<ReplayEvent> events;
   std::string error;
-  ASSERT_TRUE(ParseReplay("# a stage 1 clear\n"
-                          "3 touch 0 moved 980 600   # drag\n"
-                          "2 touch 0 began 960.5 540\n"
-                          "3 key back\n"
-                          "\n"
-                          "1 screen 1280 720\n",
-                          events, error))
+  ASSERT_TRUE(
+      ParseReplay("# a stage 1 clear\n"
+                  "3 touch 0 moved 980 600   # drag\n"
+                  "2 touch 0 began 960.5 540\n"
+                  "3 key back\n"
+                  "\n"
+                  "1 screen 1280 720\n",
+                  events, error))
       << error;
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].frame, 1u);

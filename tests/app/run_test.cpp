@@ -1,8 +1,8 @@
 // The game binary as scripts and bug reports run it.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
@@ -110,7 +110,8 @@ TEST_F(GameBinary, AReplayBeyondWhatATouchScreenOrTheWindowCanBeIsRefused) {
       {"a screen smaller than --size allows", "1 screen 10 10\n", "line 1"},
       {"a file without end", "/dev/zero", "larger than"},
       {"one byte over the size cap", std::string(app::kMaxReplayBytes + 1, '\0'), "larger than"},
-      {"a file as large as the cap, read and then refused for its bytes", std::string(app::kMaxReplayBytes, '\0'), "line 1"},
+      {"a file as large as the cap, read and then refused for its bytes", std::string(app::kMaxReplayBytes, '\0'),
+       "line 1"},
   };
   for (const Case& c : cases) {
     std::string path = c.replay;
@@ -130,7 +131,8 @@ TEST_F(GameBinary, OutputsThatCannotBeWrittenSaySoOnceEach) {
   RunResult r = RunGame("--frames 6 --store " + P("prefs.db") + " --replay " + P("in.replay") +
                         " --log /dev/full --record /dev/full --screenshot /dev/full");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  for (const char* line : {"log: cannot write /dev/full", "record /dev/full: cannot be written", "Screenshot: cannot write /dev/full"}) {
+  for (const char* line :
+       {"log: cannot write /dev/full", "record /dev/full: cannot be written", "Screenshot: cannot write /dev/full"}) {
     const auto at = r.output.find(line);
     EXPECT_NE(at, std::string::npos) << line << "\n" << r.output;
     EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "said twice: " << line;
@@ -141,10 +143,13 @@ TEST_F(GameBinary, OutputsThatCannotBeWrittenSaySoOnceEach) {
 // and the JVM leaves no performance-data file of theirs behind.
 TEST_F(GameBinary, GamesStartedAtOnceWithRelativePathsAllRunAndLeaveNothingInTmp) {
   constexpr int kGames = 6;
-  for (int i = 0; i < kGames; ++i) std::ofstream(P(("in" + std::to_string(i) + ".replay").c_str())) << "2 touch 0 began 10 20\n3 touch 0 ended 10 20\n";
-  std::string script = "cd " + dir.string() + " && for i in $(seq 0 " + std::to_string(kGames - 1) + "); do (" +
-                       TWINORBS_BINARY_DIR + "/src/app/twinorbs --headless --frames 30 --replay in$i.replay --store prefs$i.db --dump out$i.json"
-                       " > log$i.txt 2>&1 & echo $! > pid$i; wait $!; echo $? > rc$i) & done; wait";
+  for (int i = 0; i < kGames; ++i)
+    std::ofstream(P(("in" + std::to_string(i) + ".replay").c_str()))
+        << "2 touch 0 began 10 20\n3 touch 0 ended 10 20\n";
+  std::string script =
+      "cd " + dir.string() + " && for i in $(seq 0 " + std::to_string(kGames - 1) + "); do (" + TWINORBS_BINARY_DIR +
+      "/src/app/twinorbs --headless --frames 30 --replay in$i.replay --store prefs$i.db --dump out$i.json"
+      " > log$i.txt 2>&1 & echo $! > pid$i; wait $!; echo $? > rc$i) & done; wait";
   ASSERT_EQ(std::system(script.c_str()), 0);
   const char* user = std::getenv("USER");
   const fs::path perfData = fs::temp_directory_path() / ("hsperfdata_" + std::string(user ? user : "root"));
@@ -208,7 +213,8 @@ TEST_F(GameBinary, ABadReplayLineStopsTheRunWithExitCodeTwo) {
 
 TEST_F(GameBinary, RecordsInputItIsFedInReplayForm) {
   std::ofstream(P("in.replay")) << "2 touch 0 began 10 20\n3 touch 0 moved 15 25\n4 touch 0 ended 15 25\n";
-  RunResult r = RunGame("--frames 6 --store " + P("prefs.db") + " --replay " + P("in.replay") + " --record " + P("out.replay"));
+  RunResult r =
+      RunGame("--frames 6 --store " + P("prefs.db") + " --replay " + P("in.replay") + " --record " + P("out.replay"));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::ifstream in(P("out.replay"));
   std::stringstream s;
@@ -232,8 +238,8 @@ TEST_F(GameBinary, TheTitleScreenIsDrawnOffscreen) {
     const unsigned char* p = px + (static_cast<std::size_t>(h - 1 - yFromBottom) * w + x) * 4;
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
-  auto play = at(960 - 150, 380);      // the orange start button, left of its label
-  auto stages = at(750 - 120, 200);    // the teal stage-select button
+  auto play = at(960 - 150, 380);    // the orange start button, left of its label
+  auto stages = at(750 - 120, 200);  // the teal stage-select button
   EXPECT_GT(play[0], 200);
   EXPECT_LT(play[2], 120) << "orange";
   EXPECT_LT(stages[0], 100);

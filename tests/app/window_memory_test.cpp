@@ -42,11 +42,12 @@ TEST_F(WindowMemoryFile, WhatIsWrittenIsReadBackAndAFirstRunHasNothing) {
 }
 
 TEST_F(WindowMemoryFile, ADamagedFileGivesTheDefaultWithOneLine) {
-  for (const char* text : {"", "not json", "[1280, 720]", R"({"width": "1280", "height": 720, "fullscreen": false})",
-                           R"({"width": 1280.5, "height": 720, "fullscreen": false})",
-                           R"({"width": 10, "height": 720, "fullscreen": false})",
-                           R"({"width": 99999999999, "height": 720, "fullscreen": false})",
-                           R"({"width": 1280, "height": 720, "fullscreen": "yes"})", R"({"width": 1280, "height": 720})"}) {
+  for (const char* text :
+       {"", "not json", "[1280, 720]", R"({"width": "1280", "height": 720, "fullscreen": false})",
+        R"({"width": 1280.5, "height": 720, "fullscreen": false})",
+        R"({"width": 10, "height": 720, "fullscreen": false})",
+        R"({"width": 99999999999, "height": 720, "fullscreen": false})",
+        R"({"width": 1280, "height": 720, "fullscreen": "yes"})", R"({"width": 1280, "height": 720})"}) {
     test::LogCapture log;
     std::ofstream(dir / "window.json") << text;
     EXPECT_FALSE(app::ReadWindowMemory(dir / "window.json")) << text;

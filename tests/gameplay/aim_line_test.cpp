@@ -2,9 +2,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "gameplay/stage_fixture.h"
 #include "gameplay/stage_start.h"
 #include "gameplay/stage_surroundings.h"
-#include "gameplay/stage_fixture.h"
 
 namespace test {
 namespace {
@@ -29,7 +29,8 @@ class AimTest : public StageTest {
   }
   static float Length(const engine::LineRenderer& line) {
     float total = 0;
-    for (int i = 1; i < line.positionCount(); ++i) total += math::Distance(line.GetPosition(i - 1), line.GetPosition(i));
+    for (int i = 1; i < line.positionCount(); ++i)
+      total += math::Distance(line.GetPosition(i - 1), line.GetPosition(i));
     return total;
   }
 };
@@ -80,7 +81,8 @@ TEST_P(AimColour, RedAtFullStrengthElseTheStageColourFadingOut) {
 
 INSTANTIATE_TEST_SUITE_P(Aim, AimColour,
                          ::testing::Values(ColourCase{"FullStrength", 2000, {1, 0, 0, 1}, {1, 0, 0, 1}},
-                                           ColourCase{"OneBelowFull", 1999, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 0}},
+                                           ColourCase{
+                                               "OneBelowFull", 1999, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 0}},
                                            ColourCase{"Weak", 100, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 0}}),
                          ByLabel());
 

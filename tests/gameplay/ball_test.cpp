@@ -79,14 +79,13 @@ TEST_P(DragStrength, DragLengthOnTheReferenceScreenSetsStrengthAndDirection) {
   EXPECT_NEAR(v.y, expected.y, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ball, DragStrength,
-    ::testing::Values(DragCase{"Small80Across", 1280, 720, {-80, 0}, 600},
-                      DragCase{"Small80Down", 1280, 720, {0, -80}, 600},
-                      DragCase{"Small300IsLimited", 1280, 720, {-300, 0}, 2000},
-                      DragCase{"Reference400ReachesTheLimit", 1920, 1080, {0, 400}, 2000},
-                      DragCase{"LowerLeftAimsUpperRight", 1920, 1080, {-60, -80}, 500}),
-    ByLabel());
+INSTANTIATE_TEST_SUITE_P(Ball, DragStrength,
+                         ::testing::Values(DragCase{"Small80Across", 1280, 720, {-80, 0}, 600},
+                                           DragCase{"Small80Down", 1280, 720, {0, -80}, 600},
+                                           DragCase{"Small300IsLimited", 1280, 720, {-300, 0}, 2000},
+                                           DragCase{"Reference400ReachesTheLimit", 1920, 1080, {0, 400}, 2000},
+                                           DragCase{"LowerLeftAimsUpperRight", 1920, 1080, {-60, -80}, 500}),
+                         ByLabel());
 
 // While aiming, the strength ring's arc covers the share of full power the pull gives,
 // turns red at full power, and is gone once the ball flies.

@@ -114,12 +114,11 @@ TEST_P(Wind, PushesALaunchedBallEveryPhysicsStep) {
   EXPECT_NEAR(gained.y, 5 * c.perStep.y, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zones, Wind,
-    ::testing::Values(WindCase{"Sideways", true, {1, 0, 0}, {0.02f, 0, 0}},
-                      WindCase{"Down", true, {0, -3, 0}, {0, -0.06f, 0}},
-                      WindCase{"WaitingBallFeelsNothing", false, {1, 0, 0}, {0, 0, 0}}),
-    ByLabel());
+INSTANTIATE_TEST_SUITE_P(Zones, Wind,
+                         ::testing::Values(WindCase{"Sideways", true, {1, 0, 0}, {0.02f, 0, 0}},
+                                           WindCase{"Down", true, {0, -3, 0}, {0, -0.06f, 0}},
+                                           WindCase{"WaitingBallFeelsNothing", false, {1, 0, 0}, {0, 0, 0}}),
+                         ByLabel());
 
 struct DeathCase {
   const char* label;
@@ -190,17 +189,16 @@ TEST_P(OneWay, LetsABallThroughOnlyInItsOpenDirection) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walls, OneWay,
-    ::testing::Values(OneWayCase{"RightOpen", Landmark::_RIGHT, {-3, 0, 0}, {5, 0, 0}, true},
-                      OneWayCase{"RightClosed", Landmark::_RIGHT, {3, 0, 0}, {-5, 0, 0}, false},
-                      OneWayCase{"LeftOpen", Landmark::_LEFT, {3, 0, 0}, {-5, 0, 0}, true},
-                      OneWayCase{"LeftClosed", Landmark::_LEFT, {-3, 0, 0}, {5, 0, 0}, false},
-                      OneWayCase{"UpOpen", Landmark::_UP, {0, -3, 0}, {0, 5, 0}, true},
-                      OneWayCase{"UpClosed", Landmark::_UP, {-3, 2, 0}, {3, -1.5f, 0}, false},
-                      OneWayCase{"DownOpen", Landmark::_DOWN, {0, 3, 0}, {0, -5, 0}, true},
-                      OneWayCase{"DownClosed", Landmark::_DOWN, {0, -3, 0}, {0, 5, 0}, false}),
-    ByLabel());
+INSTANTIATE_TEST_SUITE_P(Walls, OneWay,
+                         ::testing::Values(OneWayCase{"RightOpen", Landmark::_RIGHT, {-3, 0, 0}, {5, 0, 0}, true},
+                                           OneWayCase{"RightClosed", Landmark::_RIGHT, {3, 0, 0}, {-5, 0, 0}, false},
+                                           OneWayCase{"LeftOpen", Landmark::_LEFT, {3, 0, 0}, {-5, 0, 0}, true},
+                                           OneWayCase{"LeftClosed", Landmark::_LEFT, {-3, 0, 0}, {5, 0, 0}, false},
+                                           OneWayCase{"UpOpen", Landmark::_UP, {0, -3, 0}, {0, 5, 0}, true},
+                                           OneWayCase{"UpClosed", Landmark::_UP, {-3, 2, 0}, {3, -1.5f, 0}, false},
+                                           OneWayCase{"DownOpen", Landmark::_DOWN, {0, 3, 0}, {0, -5, 0}, true},
+                                           OneWayCase{"DownClosed", Landmark::_DOWN, {0, -3, 0}, {0, 5, 0}, false}),
+                         ByLabel());
 
 TEST_F(ContactTest, APassedOneWayWallIsSolidAgainOnceTheBallHasLeftIt) {
   StageBuilder s = Stage({-3, 0, 0});
@@ -315,11 +313,10 @@ TEST_P(BlockRebound, FollowsTheApproachPathOffABlock) {
   ExpectRebound(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, BlockRebound,
-    ::testing::Values(ReboundCase{"PlainElastic", Landmark::_NONE, true, 0, true, "_hit_none"},
-                      ReboundCase{"Bouncer", Landmark::_BOUNCE, false, 0, true, "_hit_bounce"}),
-    ByLabel());
+INSTANTIATE_TEST_SUITE_P(Blocks, BlockRebound,
+                         ::testing::Values(ReboundCase{"PlainElastic", Landmark::_NONE, true, 0, true, "_hit_none"},
+                                           ReboundCase{"Bouncer", Landmark::_BOUNCE, false, 0, true, "_hit_bounce"}),
+                         ByLabel());
 
 TEST_F(ContactTest, APlainPieceStopsABallWithoutElasticityButStillSoundsAndBumps) {
   StageBuilder s = Stage({-3, 0, 0});
@@ -387,8 +384,8 @@ TEST_P(Fusion, TouchingBallsClearTheStageOnce) {
   EXPECT_EQ(Object("B"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Balls, Fusion, ::testing::Values(FusionCase{"BothLaunched", true},
-                                                          FusionCase{"IntoAWaitingBall", false}),
+INSTANTIATE_TEST_SUITE_P(Balls, Fusion,
+                         ::testing::Values(FusionCase{"BothLaunched", true}, FusionCase{"IntoAWaitingBall", false}),
                          ByLabel());
 
 TEST_F(ContactTest, AFusionAfterTheFailMessageDoesNothing) {
@@ -479,10 +476,11 @@ TEST_F(ContactTest, ACompoundPieceBreaksBlockByBlock) {
     blocks.push_back({{"name", "Block " + std::to_string(k)},
                       {"position", {k * 1.0, 0, 0}},
                       {"components", json::array({{{"type", "BoxCollider"}}})}});
-  holder.push_back({{"name", "Row"},
-                    {"position", {0, 0, 0}},
-                    {"components", json::array({{{"type", "Landmark"}, {"mTYPE", static_cast<int>(Landmark::_STICK)}}})},
-                    {"children", blocks}});
+  holder.push_back(
+      {{"name", "Row"},
+       {"position", {0, 0, 0}},
+       {"components", json::array({{{"type", "Landmark"}, {"mTYPE", static_cast<int>(Landmark::_STICK)}}})},
+       {"children", blocks}});
   Play(s);
   PlayerFire& ball = *Ball("A");
   Launch(ball, {6, 0, 0});

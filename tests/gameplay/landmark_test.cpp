@@ -7,9 +7,9 @@ namespace {
 struct FirstFrameCase {
   const char* label;
   Landmark::TYPE kind;
-  bool sceneBody;          // the stage gave the piece a rigid body
+  bool sceneBody;  // the stage gave the piece a rigid body
   bool sceneBodyKinematic;
-  bool sceneCollider;      // the stage gave it a box collider
+  bool sceneCollider;  // the stage gave it a box collider
   // Expected after the first frame:
   bool trigger;
   bool body;
@@ -27,7 +27,8 @@ TEST_P(PieceFirstFrame, MakesItsPhysicsFitItsKind) {
   s.Piece("P", c.kind, {0, 0, 0}, {2, 2, 1});
   json& components = s.ObjectOf("P")["components"];
   if (!c.sceneCollider) components.erase(components.begin());  // the box collider comes first
-  if (c.sceneBody) components.push_back({{"type", "Rigidbody"}, {"isKinematic", c.sceneBodyKinematic}, {"useGravity", false}});
+  if (c.sceneBody)
+    components.push_back({{"type", "Rigidbody"}, {"isKinematic", c.sceneBodyKinematic}, {"useGravity", false}});
   Play(s);
   Steps();  // the body removal takes effect at the end of the first frame
 
@@ -60,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         FirstFrameCase{"PlainGetsAKinematicBody", Landmark::_NONE, false, false, true, false, true, true, 0},
         FirstFrameCase{"OneWayGetsAKinematicBody", Landmark::_ONEWAY, false, false, true, false, true, true, 0},
         FirstFrameCase{"StickKeepsItsDynamicBody", Landmark::_STICK, true, false, true, false, true, false, 0},
-        FirstFrameCase{"UnknownKindGetsAKinematicBody", static_cast<Landmark::TYPE>(9), false, false, true, false,
-                       true, true, 0},
+        FirstFrameCase{"UnknownKindGetsAKinematicBody", static_cast<Landmark::TYPE>(9), false, false, true, false, true,
+                       true, 0},
         FirstFrameCase{"NegativeKindGetsAKinematicBody", static_cast<Landmark::TYPE>(-1), false, false, true, false,
                        true, true, 0}),
     ByLabel());

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "gameplay/gameplay_components.h"
 #include "gameplay/Landmark.h"
+#include "gameplay/gameplay_components.h"
 #include "gameplay/piece_look.h"
 #include "platform/sdl/offscreen.h"
 
@@ -92,7 +92,8 @@ TEST_P(EveryKind, DrawsItsOwnCue) {
   ASSERT_TRUE(s.ok());
   const bool round = c.kind == Landmark::_SizeChange;
   const Vector3 centre{0, 0, 0}, size = round ? Vector3{3, 3, 3} : Vector3{6, 4, 1.2f};
-  engine::MeshRenderer& r = s.AddPiece(c.kind, centre, size, round ? engine::MeshShape::Sphere : engine::MeshShape::Box);
+  engine::MeshRenderer& r =
+      s.AddPiece(c.kind, centre, size, round ? engine::MeshShape::Sphere : engine::MeshShape::Box);
   s.landmark().changeSize = 2;
   s.Render();
   EXPECT_EQ(r.cue, c.cue) << c.name;
@@ -102,18 +103,17 @@ TEST_P(EveryKind, DrawsItsOwnCue) {
   EXPECT_LT(share, 0.7f) << c.name;  // a pattern, not a flood
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, EveryKind,
-    testing::Values(KindCase{"plain", Landmark::_NONE, MeshCue::None},
-                    KindCase{"speed", Landmark::_Velocity, MeshCue::Pulses},
-                    KindCase{"oneway", Landmark::_ONEWAY, MeshCue::Arrows},
-                    KindCase{"bounce", Landmark::_BOUNCE, MeshCue::Bands},
-                    KindCase{"stick", Landmark::_STICK, MeshCue::Dots},
-                    KindCase{"die", Landmark::_DIE, MeshCue::Spikes},
-                    KindCase{"grow", Landmark::_SizeChange, MeshCue::Plus},
-                    KindCase{"wind", Landmark::_Wind, MeshCue::Streaks},
-                    KindCase{"gameover", Landmark::_GAMEOVER, MeshCue::Hazard}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
+                         testing::Values(KindCase{"plain", Landmark::_NONE, MeshCue::None},
+                                         KindCase{"speed", Landmark::_Velocity, MeshCue::Pulses},
+                                         KindCase{"oneway", Landmark::_ONEWAY, MeshCue::Arrows},
+                                         KindCase{"bounce", Landmark::_BOUNCE, MeshCue::Bands},
+                                         KindCase{"stick", Landmark::_STICK, MeshCue::Dots},
+                                         KindCase{"die", Landmark::_DIE, MeshCue::Spikes},
+                                         KindCase{"grow", Landmark::_SizeChange, MeshCue::Plus},
+                                         KindCase{"wind", Landmark::_Wind, MeshCue::Streaks},
+                                         KindCase{"gameover", Landmark::_GAMEOVER, MeshCue::Hazard}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PieceLook, NoTwoKindsShareAFill) {
   std::vector<std::pair<int, Color>> fills;

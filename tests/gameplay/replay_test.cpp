@@ -45,7 +45,9 @@ TEST_P(StageSolution, ClearsTheStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageSolution, ::testing::ValuesIn(StagesWithFiles()),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Stage1_" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Stage1_" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace test

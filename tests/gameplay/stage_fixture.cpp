@@ -13,9 +13,7 @@ namespace {
 json V(Vector3 v) { return json::array({v.x, v.y, v.z}); }
 
 json Burst(const std::string& name) {
-  return {{"name", name},
-          {"active", false},
-          {"components", json::array({{{"type", "ParticleBurst"}, {"count", 8}}})}};
+  return {{"name", name}, {"active", false}, {"components", json::array({{{"type", "ParticleBurst"}, {"count", 8}}})}};
 }
 
 }  // namespace
@@ -27,33 +25,36 @@ StageBuilder::StageBuilder() {
                            "Broken one-way", "Broken die", "Broken shrink", "Broken grow"})
     effects.push_back(Burst(name));
   json line = {{"type", "LineRenderer"}};
-  scene_ = {{"objects", json::array({
-      {{"name", "Main Camera"},
-       {"position", V({0, 0, kCameraZ})},
-       {"components", json::array({{{"type", "Camera"}, {"isMain", true}, {"fieldOfView", 60}},
-                                   {{"type", "AudioListener"}}})}},
-      {{"name", "Stage"},
-       {"components",
-        json::array({{{"type", "InGameManager"},
-                      {"g_eff_destroy", e + "Destroy"},
-                      {"g_eff_fusion_result", e + "Fusion"},
-                      {"g_eff_bump", e + "Bump"},
-                      {"g_eff_block_broken_small",
-                       {e + "Broken plain", e + "Broken stick", e + "Broken bounce", e + "Broken one-way"}},
-                      {"g_eff_block_die_bomb_broken", e + "Broken die"},
-                      {"g_eff_block_Sizedown_broken", e + "Broken shrink"},
-                      {"g_eff_block_SizeUp_broken", e + "Broken grow"}},
-                     {{"type", "TrajectorySimulation"}, {"lenLimitRate", 10}, {"drawColor", {0.2, 0.4, 0.6, 1}},
-                      {"sightLineArr", {"@Aim lines/Sight 0", "@Aim lines/Sight 1"}},
-                      {"videoSightLineArr", {"@Aim lines/Video 0", "@Aim lines/Video 1"}}}})}},
-      {{"name", "Aim lines"},
-       {"children", json::array({{{"name", "Sight 0"}, {"components", {line}}},
-                                 {{"name", "Sight 1"}, {"components", {line}}},
-                                 {{"name", "Video 0"}, {"components", {line}}},
-                                 {{"name", "Video 1"}, {"components", {line}}}})}},
-      {{"name", "Pieces"}, {"children", json::array()}},
-      {{"name", "Effects"}, {"children", effects}},
-  })}};
+  scene_ = {{"objects",
+             json::array({
+                 {{"name", "Main Camera"},
+                  {"position", V({0, 0, kCameraZ})},
+                  {"components", json::array({{{"type", "Camera"}, {"isMain", true}, {"fieldOfView", 60}},
+                                              {{"type", "AudioListener"}}})}},
+                 {{"name", "Stage"},
+                  {"components",
+                   json::array({{{"type", "InGameManager"},
+                                 {"g_eff_destroy", e + "Destroy"},
+                                 {"g_eff_fusion_result", e + "Fusion"},
+                                 {"g_eff_bump", e + "Bump"},
+                                 {"g_eff_block_broken_small",
+                                  {e + "Broken plain", e + "Broken stick", e + "Broken bounce", e + "Broken one-way"}},
+                                 {"g_eff_block_die_bomb_broken", e + "Broken die"},
+                                 {"g_eff_block_Sizedown_broken", e + "Broken shrink"},
+                                 {"g_eff_block_SizeUp_broken", e + "Broken grow"}},
+                                {{"type", "TrajectorySimulation"},
+                                 {"lenLimitRate", 10},
+                                 {"drawColor", {0.2, 0.4, 0.6, 1}},
+                                 {"sightLineArr", {"@Aim lines/Sight 0", "@Aim lines/Sight 1"}},
+                                 {"videoSightLineArr", {"@Aim lines/Video 0", "@Aim lines/Video 1"}}}})}},
+                 {{"name", "Aim lines"},
+                  {"children", json::array({{{"name", "Sight 0"}, {"components", {line}}},
+                                            {{"name", "Sight 1"}, {"components", {line}}},
+                                            {{"name", "Video 0"}, {"components", {line}}},
+                                            {{"name", "Video 1"}, {"components", {line}}}})}},
+                 {{"name", "Pieces"}, {"children", json::array()}},
+                 {{"name", "Effects"}, {"children", effects}},
+             })}};
 }
 
 json* StageBuilder::FindObject(json& list, const std::string& name) {

@@ -33,10 +33,8 @@ struct ByLabel {
 
 namespace {
 template <class Row>
-  requires requires(const Row& row) { row.label; }
-void PrintTo(const Row& row, std::ostream* os) {
-  *os << row.label;
-}
+requires requires(const Row& row) { row.label; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.label; }
 }  // namespace
 
 // A stage scene: the camera on the negative z axis, the stage manager with every effect

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "gameplay/stage_fixture.h"
 #include "gameplay/stage_load_guard.h"
 #include "gameplay/stage_start.h"
-#include "gameplay/stage_fixture.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
-#include "shell/IntroUI.h"
 #include "platform/ui.h"
+#include "shell/IntroUI.h"
 #include "shell/PlayUI.h"
 
 namespace test {
@@ -52,13 +52,13 @@ TEST_P(PlayArea, FailsOnlyWhenBothLaunchedBallsAreOutside) {
   EXPECT_EQ(Outcome(), PlayUI::Outcome::Failed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Manager, PlayArea,
-    ::testing::Values(AreaCase{"BothOut", {-20.5f, 0, 0}, {0, 20.5f, 0}, true, true, true},
-                      AreaCase{"OneWaitsFarAway", {-30, 0, 0}, {4, 0, 0}, true, false, false},
-                      AreaCase{"OneOutOneWaitingOut", {-30, 0, 0}, {30, 0, 0}, true, false, false},
-                      AreaCase{"OneOutOneInside", {-20.5f, 0, 0}, {19.5f, 0, 0}, true, true, false}),
-    ByLabel());
+INSTANTIATE_TEST_SUITE_P(Manager, PlayArea,
+                         ::testing::Values(AreaCase{"BothOut", {-20.5f, 0, 0}, {0, 20.5f, 0}, true, true, true},
+                                           AreaCase{"OneWaitsFarAway", {-30, 0, 0}, {4, 0, 0}, true, false, false},
+                                           AreaCase{"OneOutOneWaitingOut", {-30, 0, 0}, {30, 0, 0}, true, false, false},
+                                           AreaCase{
+                                               "OneOutOneInside", {-20.5f, 0, 0}, {19.5f, 0, 0}, true, true, false}),
+                         ByLabel());
 
 struct BreakEffectCase {
   const char* label;
@@ -123,8 +123,7 @@ TEST_P(StageCameras, TakeSixteenByNineUnlessNamedUI) {
   game.SetScreen(1000, 1000);
   game.Step();
   StageBuilder s = TwoBalls();
-  s.Root({{"name", GetParam().name},
-          {"components", json::array({{{"type", "Camera"}}, {{"type", "AudioListener"}}})}});
+  s.Root({{"name", GetParam().name}, {"components", json::array({{{"type", "Camera"}}, {{"type", "AudioListener"}}})}});
   Play(s);
   engine::Camera* camera = engine::Camera::FindByObjectName(GetParam().name);
   ASSERT_NE(camera, nullptr);
@@ -189,10 +188,9 @@ TEST_P(Mover, GoesThereAndBackOncePerPeriod) {
   StageBuilder s = TwoBalls();
   s.Root({{"name", "Door"},
           {"position", {3, 1, 0}},
-          {"components", json::array({{{"type", "PingPongMover"},
-                                       {"offset", {0, 4, 0}},
-                                       {"period", 2},
-                                       {"phase", GetParam().phase}}})}});
+          {"components",
+           json::array(
+               {{{"type", "PingPongMover"}, {"offset", {0, 4, 0}}, {"period", 2}, {"phase", GetParam().phase}}})}});
   Play(s);
   Steps(GetParam().steps - 1);  // the frame that started the stage made the first
   Vector3 at = Object("Door")->transform().position();
@@ -200,14 +198,13 @@ TEST_P(Mover, GoesThereAndBackOncePerPeriod) {
   EXPECT_NEAR(at.y, 1 + 4 * GetParam().along, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Manager, Mover,
-                         ::testing::Values(MoverCase{"FarEndAtHalfAPeriod", 0, 50, 1},
-                                           MoverCase{"BackAfterAPeriod", 0, 100, 0},
-                                           MoverCase{"HalfWayAtAQuarter", 0, 25, 0.5f},
-                                           MoverCase{"PhaseStartsAtTheFarEnd", 0.5f, 1,
-                                                     1 - 0.5f * (1 - std::cos(0.02f * 3.14159265f))},
-                                           MoverCase{"PhaseBackAtHalfAPeriod", 0.5f, 50, 0}),
-                         ByLabel());
+INSTANTIATE_TEST_SUITE_P(
+    Manager, Mover,
+    ::testing::Values(MoverCase{"FarEndAtHalfAPeriod", 0, 50, 1}, MoverCase{"BackAfterAPeriod", 0, 100, 0},
+                      MoverCase{"HalfWayAtAQuarter", 0, 25, 0.5f},
+                      MoverCase{"PhaseStartsAtTheFarEnd", 0.5f, 1, 1 - 0.5f * (1 - std::cos(0.02f * 3.14159265f))},
+                      MoverCase{"PhaseBackAtHalfAPeriod", 0.5f, 50, 0}),
+    ByLabel());
 
 // ---------------------------------------------------------------------------------------
 // Starting a stage
@@ -349,10 +346,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "stages/1-1.json: has no InGameManager"},
         BadStageCase{"NotFinite", [](StageBuilder& s) { s.ObjectOf("A")["position"] = json::parse("[1e39, 0, 0]"); },
                      "position: expected a list of 3 finite numbers"},
-        BadStageCase{"BadReference", [](StageBuilder& s) { s.Manager()["g_eff_bump"] = json{{"$id", "x"}}; },
+        BadStageCase{"BadReference",
+                     [](StageBuilder& s) {
+                       s.Manager()["g_eff_bump"] = json{{"$id", "x"}};
+                     },
                      "g_eff_bump: expected a reference"},
-        BadStageCase{"WrongType", [](StageBuilder& s) { s.Component("A", "PlayerFire")["maxPow"] = "lots"; },
-                     "maxPow"},
+        BadStageCase{"WrongType", [](StageBuilder& s) { s.Component("A", "PlayerFire")["maxPow"] = "lots"; }, "maxPow"},
         BadStageCase{"UnknownField", [](StageBuilder& s) { s.Component("A", "PlayerFire")["speed"] = 3; }, "speed"}),
     ByLabel());
 
@@ -387,12 +386,14 @@ TEST_P(OddStage, PlaysWithoutAWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Manager, OddStage,
-    ::testing::Values(
-        OddStageCase{"NoBall", 0, nullptr}, OddStageCase{"OneBall", 1, nullptr},
-        OddStageCase{"ThreeBalls", 3, nullptr},
-        OddStageCase{"UnknownKind", 2,
-                     [](StageBuilder& s) { s.Piece("Odd", static_cast<Landmark::TYPE>(9), {0, 5, 0}, {1, 1, 1}); }},
-        OddStageCase{"NoMainCamera", 2, [](StageBuilder& s) { s.ObjectOf("Main Camera")["name"] = "Side view"; }}),
+    ::testing::Values(OddStageCase{"NoBall", 0, nullptr}, OddStageCase{"OneBall", 1, nullptr},
+                      OddStageCase{"ThreeBalls", 3, nullptr},
+                      OddStageCase{"UnknownKind", 2,
+                                   [](StageBuilder& s) {
+                                     s.Piece("Odd", static_cast<Landmark::TYPE>(9), {0, 5, 0}, {1, 1, 1});
+                                   }},
+                      OddStageCase{"NoMainCamera", 2,
+                                   [](StageBuilder& s) { s.ObjectOf("Main Camera")["name"] = "Side view"; }}),
     ByLabel());
 
 class BallsOtherThanTwo : public OddStage {};

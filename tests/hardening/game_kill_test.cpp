@@ -93,14 +93,16 @@ std::string KillLane(const fs::path& dir, int kills, unsigned seed, std::chrono:
   std::uniform_int_distribution<long> runFor(0, runTime.count());
   int progress = 1;
   for (int kill = 1; kill <= kills; ++kill) {
-    const std::string where = "kill " + std::to_string(kill) + " in " + dir.string() + " (seed " + std::to_string(seed) + "): ";
+    const std::string where =
+        "kill " + std::to_string(kill) + " in " + dir.string() + " (seed " + std::to_string(seed) + "): ";
     const pid_t pid = StartGame(store);
     if (pid <= 0) return where + "the game could not be started";
     std::this_thread::sleep_for(std::chrono::microseconds(runFor(random)));
     ::kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return where + "the game failed with " + std::to_string(WEXITSTATUS(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+      return where + "the game failed with " + std::to_string(WEXITSTATUS(status));
     if (!fs::exists(store)) continue;
     const Saved saved = Read(store);
     if (std::string fault = FaultAfterKill(saved, progress); !fault.empty()) return where + fault;
@@ -161,7 +163,8 @@ TEST(GameKills, EveryKillOfTheRealGameLeavesASoundStoreThatNeverLostProgress) {
   const pid_t timing = StartGame(root / "timing" / "prefs.db");
   int status = 0;
   waitpid(timing, &status, 0);
-  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  const auto runTime =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game did not finish the replay";
   const Saved whole = Read(root / "timing" / "prefs.db");
   ASSERT_EQ(whole.clearStage, 11) << "the replay no longer clears ten stages";
@@ -176,7 +179,8 @@ TEST(GameKills, EveryKillOfTheRealGameLeavesASoundStoreThatNeverLostProgress) {
     const fs::path dir = root / ("lane" + std::to_string(lane));
     fs::create_directories(dir);
     const int share = kills / kLanes + (lane < kills % kLanes ? 1 : 0);
-    lanes.emplace_back([&, dir, share, lane] { faults[lane] = KillLane(dir, share, seed + lane, runTime, cleared[lane]); });
+    lanes.emplace_back(
+        [&, dir, share, lane] { faults[lane] = KillLane(dir, share, seed + lane, runTime, cleared[lane]); });
   }
   for (auto& t : lanes) t.join();
   for (const std::string& fault : faults) EXPECT_TRUE(fault.empty()) << fault;

@@ -56,11 +56,11 @@ TEST_F(RecordedBrowser, OtherSchemesAndMalformedAddressesAreRefusedWithOneLine) 
       "intent://scan/#Intent;scheme=zxing;package=com.example;end",
       "data:text/html,<script>alert(1)</script>",
       "market://details?id=com.twinorbs",
-      " https://example.com",      // a leading space hides the scheme from a naive check
-      "https://example.com/a b",   // would split into two arguments
+      " https://example.com",     // a leading space hides the scheme from a naive check
+      "https://example.com/a b",  // would split into two arguments
       "https://example.com/\n--new-window",
       std::string("https://example.com/\0file:///etc/passwd", 39),
-      "https:///etc/passwd",       // no host
+      "https:///etc/passwd",  // no host
       "https://",
       "",
   };

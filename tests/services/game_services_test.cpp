@@ -48,7 +48,8 @@ class GameServicesTest : public ::testing::Test {
   std::vector<std::string> AchievementLines() const {
     std::vector<std::string> out;
     for (const std::string& line : log.lines())
-      if (line.starts_with("achievement_perfect_play_") || line.find("report") != std::string::npos) out.push_back(line);
+      if (line.starts_with("achievement_perfect_play_") || line.find("report") != std::string::npos)
+        out.push_back(line);
     return out;
   }
   OptionScreen& Screen() {
@@ -107,7 +108,8 @@ TEST_F(GameServicesTest, EveryReachedThresholdIsReportedAgainEachTime) {
     const int reached = clearStage / 10;
     std::vector<std::string> expected;
     for (int i = 0; i < reached; ++i)
-      expected.push_back("achievement_perfect_play_" + std::to_string(i) + " " + std::string(ids[static_cast<std::size_t>(i)]));
+      expected.push_back("achievement_perfect_play_" + std::to_string(i) + " " +
+                         std::string(ids[static_cast<std::size_t>(i)]));
     for (int i = 0; i < reached; ++i) expected.push_back("Successfully reported achievement progress");
     ASSERT_FALSE(log.lines().empty());
     EXPECT_EQ(log.lines().front(), std::to_string(clearStage));

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/tapjoy_sim.h"
-#include "services/service_components.h"
 #include "services/TapjoyIns.h"
+#include "services/service_components.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -76,9 +76,11 @@ TEST_F(TapjoyInsTest, TheFirstLaunchIsSentOnceAndRemembered) {
 TEST_F(TapjoyInsTest, EachStageClearIsSentOnlyTheFirstTime) {
   AppRun run(store, true, 0);
   run.Seconds(0.1f);
-  for (int stage : {3, 3, 4, 3}) TapjoyIns::Instance()->TrackNewUserFunnelEvent("스테이지" + std::to_string(stage) + "클리어");
+  for (int stage : {3, 3, 4, 3})
+    TapjoyIns::Instance()->TrackNewUserFunnelEvent("스테이지" + std::to_string(stage) + "클리어");
   EXPECT_EQ(run.SentNames(), (std::vector<std::string>{"스테이지3클리어", "스테이지4클리어"}));
-  EXPECT_EQ(FunnelKeys(), (std::vector<std::string>{"Tutorial Funnel스테이지3클리어", "Tutorial Funnel스테이지4클리어"}));
+  EXPECT_EQ(FunnelKeys(),
+            (std::vector<std::string>{"Tutorial Funnel스테이지3클리어", "Tutorial Funnel스테이지4클리어"}));
 }
 
 TEST_F(TapjoyInsTest, RequestsBeforeTheConnectionWaitAndSendOnce) {
@@ -123,8 +125,8 @@ TEST_F(TapjoyInsTest, TheTrackerIsCreatedOnceAndOutlivesSceneLoads) {
 TEST_F(TapjoyInsTest, ATrackerAlreadyInTheSceneIsTheOneUsed) {
   RegisterServiceComponents();
   AppRun run(store, true, 0);
-  ASSERT_TRUE(run.e.LoadSceneNow("main", R"({"objects": [{"name": "Services", "components": [{"type": "TapjoyIns"}]}]})",
-                                 "(test scene)"));
+  ASSERT_TRUE(run.e.LoadSceneNow(
+      "main", R"({"objects": [{"name": "Services", "components": [{"type": "TapjoyIns"}]}]})", "(test scene)"));
   EXPECT_EQ(TapjoyIns::Instance()->gameObject().name(), "Services");
   EXPECT_EQ(run.e.FindObjectsOfType<TapjoyIns>().size(), 1u);
 }

@@ -7,9 +7,9 @@
 
 #include "platform/sim/scripted_web_view.h"
 #include "platform/ui.h"
+#include "services/WebViewScript.h"
 #include "services/service_components.h"
 #include "services/start_page.h"
-#include "services/WebViewScript.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -111,8 +111,8 @@ TEST_F(WebViewScriptTest, TheShippedStartPageHasAnAddressOfItsOwnWithTheQuery) {
 // The install folder never shows in the shipped page's address: a game under a folder
 // whose path holds "close" still shows its start page, and its Start link still leads in.
 TEST_F(WebViewScriptTest, AGameInstalledUnderAFolderNamedCloseStillShowsTheStartPage) {
-  const std::filesystem::path install = std::filesystem::temp_directory_path() /
-                                        ("closet-" + std::to_string(::getpid())) / "Twin Orbs close-up";
+  const std::filesystem::path install =
+      std::filesystem::temp_directory_path() / ("closet-" + std::to_string(::getpid())) / "Twin Orbs close-up";
   std::filesystem::create_directories(install);
   struct Cleanup {
     std::filesystem::path root;
@@ -146,10 +146,10 @@ TEST_F(WebViewScriptTest, OnlyFilesOfTheWebFolderAreShippedPages) {
     std::filesystem::path file;
   };
   for (const Case& c : {Case{root + "start.html?os=aos", assets / "web" / "start.html"},
-                        Case{root + "close.html#top", assets / "web" / "close.html"}, Case{root + "../scenes/main.json", {}},
-                        Case{root + "..", {}}, Case{root + ".hidden", {}}, Case{root + "sub/page.html", {}},
-                        Case{root + "%2e%2e/x", {}}, Case{root, {}}, Case{"https://start.twinorbs.test/start.html", {}},
-                        Case{"file:///etc/passwd", {}}}) {
+                        Case{root + "close.html#top", assets / "web" / "close.html"},
+                        Case{root + "../scenes/main.json", {}}, Case{root + "..", {}}, Case{root + ".hidden", {}},
+                        Case{root + "sub/page.html", {}}, Case{root + "%2e%2e/x", {}}, Case{root, {}},
+                        Case{"https://start.twinorbs.test/start.html", {}}, Case{"file:///etc/passwd", {}}}) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(engine::ShippedPageFile(c.url, assets), c.file);
   }
@@ -170,10 +170,11 @@ TEST_F(WebViewScriptTest, APageLoadContainingCloseStartsTheGame) {
     std::string url;
     bool starts;
   };
-  for (const Case& c : {Case{"https://start.twinorbs.test/close", true}, Case{"https://start.twinorbs.test/go?next=close", true},
-                        Case{"https://close.twinorbs.test/", true}, Case{"https://start.twinorbs.test/closed.html", true},
-                        Case{"https://start.twinorbs.test/Close", false}, Case{"https://start.twinorbs.test/CLOSE", false},
-                        Case{"https://start.twinorbs.test/next", false}}) {
+  for (const Case& c :
+       {Case{"https://start.twinorbs.test/close", true}, Case{"https://start.twinorbs.test/go?next=close", true},
+        Case{"https://close.twinorbs.test/", true}, Case{"https://start.twinorbs.test/closed.html", true},
+        Case{"https://start.twinorbs.test/Close", false}, Case{"https://start.twinorbs.test/CLOSE", false},
+        Case{"https://start.twinorbs.test/next", false}}) {
     SCOPED_TRACE(c.url);
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
     auto pages = std::make_shared<engine::sim::ScriptedWebView>();
@@ -198,17 +199,16 @@ TEST_F(WebViewScriptTest, StoreLinksOpenOutsideAndTheViewStaysOnTheirPage) {
     std::string link;
     bool store;
   };
-  for (const Case& c : {Case{"https://play.google.com/store/apps/details?id=com.twinorbs", true},
-                        Case{"https://apps.apple.com/app/twin-orbs/id123456789", true},
-                        Case{"https://Play.Google.com/store/apps/details?id=com.twinorbs", true},
-                        Case{"https://apps.apple.com?app=twin-orbs", true},
-                        Case{"https://play.google.com#details", true},
-                        Case{"https://play.google.com.evil.example/store", false},
-                        Case{"https://play.google.com@evil.example/store", false},
-                        Case{"https://start.twinorbs.test/out?to=https://play.google.com/x", false},
-                        Case{"https://evil.example/https://apps.apple.com/app", false},
-                        Case{"http://play.google.com/store", false},
-                        Case{"https://play.google.com:8443/store", false}}) {
+  for (const Case& c :
+       {Case{"https://play.google.com/store/apps/details?id=com.twinorbs", true},
+        Case{"https://apps.apple.com/app/twin-orbs/id123456789", true},
+        Case{"https://Play.Google.com/store/apps/details?id=com.twinorbs", true},
+        Case{"https://apps.apple.com?app=twin-orbs", true}, Case{"https://play.google.com#details", true},
+        Case{"https://play.google.com.evil.example/store", false},
+        Case{"https://play.google.com@evil.example/store", false},
+        Case{"https://start.twinorbs.test/out?to=https://play.google.com/x", false},
+        Case{"https://evil.example/https://apps.apple.com/app", false}, Case{"http://play.google.com/store", false},
+        Case{"https://play.google.com:8443/store", false}}) {
     SCOPED_TRACE(c.link);
     opened.clear();
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});

@@ -36,11 +36,9 @@ TEST_F(Controller, StoredProgressAndSwitchesAreReadBack) {
     bool logged;
   };
   const Case cases[] = {
-      {37, "False", "true", 37, false, true, false},
-      {100, "FALSE", "TrUe", 100, false, true, false},
-      {250, "True", "True", 100, true, true, true},    // a hand-edited store: clamped
-      {-3, "True", "False", 1, true, false, true},
-      {5, "yes", "True", 5, true, true, true},         // not a switch text: on
+      {37, "False", "true", 37, false, true, false}, {100, "FALSE", "TrUe", 100, false, true, false},
+      {250, "True", "True", 100, true, true, true},  // a hand-edited store: clamped
+      {-3, "True", "False", 1, true, false, true},   {5, "yes", "True", 5, true, true, true},  // not a switch text: on
   };
   for (const Case& c : cases) {
     MainScene s;

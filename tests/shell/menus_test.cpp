@@ -29,7 +29,7 @@ TEST_F(Menus, TheSwitchesShowTheStoredValuesAndAreSavedWhenTheScreenIsLeft) {
   EXPECT_FALSE(Switch("toggle_SoundEffect").isOn());
   EXPECT_TRUE(Sounding().empty() || Sounding() == std::vector<std::string>{"_ui_click_basic"});
 
-  game.StepSeconds(1);  // let the clicks end
+  game.StepSeconds(1);                        // let the clicks end
   Tap("Canvas/Option/Panel/toggle_SoundBG");  // music back on
   EXPECT_TRUE(main->b_Sound_BGM);
   auto playing = Sounding();
@@ -47,7 +47,6 @@ TEST_F(Menus, TheSwitchesShowTheStoredValuesAndAreSavedWhenTheScreenIsLeft) {
   EXPECT_EQ(game.store().GetString("b_Sound_BGM"), "True");
   Settle();
   EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
-
 }
 
 TEST_F(Menus, ANewRunReadsTheSavedSwitchesBack) {

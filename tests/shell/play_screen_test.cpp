@@ -343,7 +343,7 @@ TEST_F(PlayScreen, AWatchPressedAndReleasedInOneFrameWhileTheOfferRisesLeavesNoO
   EnterStage(1);
   ASSERT_NO_FATAL_FAILURE(Lose());
   for (int fail = 2; fail <= 6; ++fail) play().Fail();  // the sixth as the stage reports it
-  game.Step(25);  // nearly up: the button is a few pixels from where it will stop
+  game.Step(25);                                        // nearly up: the button is a few pixels from where it will stop
   ASSERT_TRUE(main->b_change);
   engine::Vector3 watch = Screen("Canvas/Video/Panel/Btn_Watch").transform().position();
   game.Touch(0, engine::TouchPhase::Began, {watch.x, watch.y});
@@ -436,7 +436,8 @@ TEST_F(PlayScreen, AFailAfterAClearIsIgnoredAndTheAdvanceStillComes) {
   play().Fail();
   EXPECT_EQ(play().outcome(), PlayUI::Outcome::Cleared);
   EXPECT_TRUE(Active("Canvas/Play/Message/Text_Clear"));
-  for (const char* hidden : {"Canvas/Play/Message/Text_Fail", "Canvas/Play/Btn_RestartFail", "Canvas/Play/Btn_MenuFail"})
+  for (const char* hidden :
+       {"Canvas/Play/Message/Text_Fail", "Canvas/Play/Btn_RestartFail", "Canvas/Play/Btn_MenuFail"})
     EXPECT_FALSE(Active(hidden)) << hidden;
   EXPECT_EQ(play().failNum, failsBefore);
   game.StepSeconds(2.1f);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/render.h"
-#include "widgets/CustomButton.h"
 #include "shell/DelayAni.h"
 #include "shell/PlayBG.h"
 #include "shell/main_scene.h"
+#include "widgets/CustomButton.h"
 
 namespace {
 

@@ -76,7 +76,8 @@ TEST_F(Sounds, AnotherLoopedClipPlaysBesideTheMusic) {
 
 TEST_F(Sounds, ASecondManagerBroughtInByASceneRemovesItself) {
   SoundManager* first = SoundManager::Instance();
-  game.engine().AddSceneSource("more", R"({"objects": [ {"name": "SoundManager2", "components": [ {"type": "SoundManager"} ]} ]})");
+  game.engine().AddSceneSource(
+      "more", R"({"objects": [ {"name": "SoundManager2", "components": [ {"type": "SoundManager"} ]} ]})");
   game.LoadScene("more", engine::LoadSceneMode::Additive);
   game.Step();
   EXPECT_EQ(SoundManager::Instance(), first);

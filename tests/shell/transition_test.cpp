@@ -97,16 +97,15 @@ TEST_F(Transition, ATappedButtonSlidesItsScreensFromTheFirstFrame) {
     const char* pre;  // the screen sliding out, or null
     const char* now;  // the screen rising, or null
   };
-  for (const Case& c : {Case{"title to options", UIMain::_INTRO, false, "Canvas/Intro/Btn_Option", "Canvas/Intro",
-                             "Canvas/Option"},
-                        Case{"title to stage select", UIMain::_INTRO, false, "Canvas/Intro/Btn_SelectStage",
-                             "Canvas/Intro", "Canvas/SelectStage"},
-                        Case{"stage select to title", UIMain::_SELECTSTAGE, false, "Canvas/SelectStage/Btn_Back",
-                             "Canvas/SelectStage", "Canvas/Intro"},
-                        Case{"options to title", UIMain::_OPTION, false, "Canvas/Option/Panel/Btn_Close",
-                             "Canvas/Option", "Canvas/Intro"},
-                        Case{"exit confirmation closed", UIMain::_INTRO, true, "Canvas/End/Panel/Btn_Close",
-                             "Canvas/End", nullptr}}) {
+  for (const Case& c :
+       {Case{"title to options", UIMain::_INTRO, false, "Canvas/Intro/Btn_Option", "Canvas/Intro", "Canvas/Option"},
+        Case{"title to stage select", UIMain::_INTRO, false, "Canvas/Intro/Btn_SelectStage", "Canvas/Intro",
+             "Canvas/SelectStage"},
+        Case{"stage select to title", UIMain::_SELECTSTAGE, false, "Canvas/SelectStage/Btn_Back", "Canvas/SelectStage",
+             "Canvas/Intro"},
+        Case{"options to title", UIMain::_OPTION, false, "Canvas/Option/Panel/Btn_Close", "Canvas/Option",
+             "Canvas/Intro"},
+        Case{"exit confirmation closed", UIMain::_INTRO, true, "Canvas/End/Panel/Btn_Close", "Canvas/End", nullptr}}) {
     SCOPED_TRACE(c.name);
     main->mSTATE(c.from);
     if (c.exitDialogUp) {

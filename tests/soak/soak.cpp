@@ -129,9 +129,9 @@ class Soak {
     InGameManager* manager = InGameManager::Instance();
     std::cerr << "soak: no playable stage after " << kReadyFrames / 60 << " s at attempt " << tally_.attempts + 1
               << " (screen state " << (main ? main->mSTATE() : -1) << ", stage " << (main ? main->nowStage : 0)
-              << ", attempt over " << (main && main->mPlay && Over(*main->mPlay))
-              << ", stage manager " << (manager ? "up" : "none") << ", time scale " << game_.engine().timeScale()
-              << ", AdMob full screen " << admob_->fullScreenUp() << "); the last log lines:\n";
+              << ", attempt over " << (main && main->mPlay && Over(*main->mPlay)) << ", stage manager "
+              << (manager ? "up" : "none") << ", time scale " << game_.engine().timeScale() << ", AdMob full screen "
+              << admob_->fullScreenUp() << "); the last log lines:\n";
     auto lines = game_.log().lines();
     for (std::size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
       std::cerr << "  " << lines[i] << '\n';
@@ -141,9 +141,9 @@ class Soak {
   bool Playable(UIMain& main) {
     InGameManager* manager = InGameManager::Instance();
     return main.mSTATE() == UIMain::_PLAY && main.mPlay && !Over(*main.mPlay) &&
-           game_.engine().GetScene(stages::SceneName(main.nowStage)) && manager &&
-           manager->mPlayerFire.size() == 2 && manager->mPlayerFire[0] && manager->mPlayerFire[1] &&
-           engine::Camera::FindByObjectName("Main Camera") && AdsDone();
+           game_.engine().GetScene(stages::SceneName(main.nowStage)) && manager && manager->mPlayerFire.size() == 2 &&
+           manager->mPlayerFire[0] && manager->mPlayerFire[1] && engine::Camera::FindByObjectName("Main Camera") &&
+           AdsDone();
   }
 
   bool AdsDone() { return game_.engine().timeScale() > 0 && !admob_->fullScreenUp(); }
@@ -190,7 +190,7 @@ class Soak {
     if (held) game_.Touch(held->fingerId, engine::TouchPhase::Canceled, held->position);
     if (!Over(play)) return PlayUI::Outcome::None;
     return play.g_Text_Clear->activeSelf() || play.g_Text_AllClear->activeSelf() ? PlayUI::Outcome::Cleared
-                                                                                  : PlayUI::Outcome::Failed;
+                                                                                 : PlayUI::Outcome::Failed;
   }
 
   // The attempt is over when the screen's restart button has made way for a message.
@@ -264,9 +264,10 @@ int main(int argc, char** argv) {
   const Tally& t = soak.tally();
   std::printf("soak: %d attempts in %.0f s: VmRSS %ld kB at the end", attempts, seconds, end);
   if (baseline) std::printf(" (%+.1f %% from attempt %d)", 100.0 * (end - baseline) / baseline, kBaselineAttempt);
-  std::printf("\nsoak: %d cleared, %d failed, %d given up; %d restarts, %d returns to the title; video offer "
-              "taken %d, declined %d; %d frames under a full-screen ad\n",
-              t.cleared, t.failed, t.gaveUp, t.restarts, t.toTitle, t.offersTaken, t.offersDeclined, t.adFrames);
+  std::printf(
+      "\nsoak: %d cleared, %d failed, %d given up; %d restarts, %d returns to the title; video offer "
+      "taken %d, declined %d; %d frames under a full-screen ad\n",
+      t.cleared, t.failed, t.gaveUp, t.restarts, t.toTitle, t.offersTaken, t.offersDeclined, t.adFrames);
 
   bool ok = true;
   if (attempts >= kShortestMemoryCheck && end > baseline * (1 + kAllowedGrowth)) {
@@ -275,8 +276,8 @@ int main(int argc, char** argv) {
     ok = false;
   }
   // Hundreds of attempts always meet each of these; a run that did not was not a soak.
-  if (attempts >= 300 && (!t.failed || !t.restarts || !t.toTitle || !t.offersTaken || !t.offersDeclined ||
-                          !t.adFrames)) {
+  if (attempts >= 300 &&
+      (!t.failed || !t.restarts || !t.toTitle || !t.offersTaken || !t.offersDeclined || !t.adFrames)) {
     std::printf("soak: FAILED: the run missed fails, restarts, the title, either video offer answer or the ads\n");
     ok = false;
   }

@@ -7,9 +7,9 @@
 #include <numbers>
 #include <string>
 
-#include "widgets/CustomButton.h"
 #include "shell/main_scene.h"
 #include "stageselect/SelectStageUI.h"
+#include "widgets/CustomButton.h"
 
 namespace {
 
@@ -46,9 +46,7 @@ class SelectStage : public ::testing::Test, protected test::MainScene {
   SelectStageUI& Select() const { return *main->mSelectStage; }
   ui::ScrollView& View() const { return *Select().mScrollRect; }
   float X() const { return View().normalizedPosition().x; }
-  float Alpha(const std::string& path) const {
-    return Screen(path.c_str()).GetComponent<ui::Graphic>()->color().a;
-  }
+  float Alpha(const std::string& path) const { return Screen(path.c_str()).GetComponent<ui::Graphic>()->color().a; }
   float BgAlpha(int i) const { return Alpha(BackgroundPath(i)); }
   float TintAlpha(int i) const { return Alpha(BackgroundPath(i) + "/Tint"); }
   float DecorationY(int i) const { return At((BackgroundPath(i) + "/Decoration").c_str()).y; }
@@ -69,7 +67,9 @@ class SelectStage : public ::testing::Test, protected test::MainScene {
   }
   void SlowDrag(float dx) { Drag(dx, 40, 12); }
   void Flick(float dx) { Drag(dx, 3, 0); }
-  void WaitForSnap() { ASSERT_TRUE(StepUntil([&] { return !Select().autoScrolling(); }, 1)); }
+  void WaitForSnap() {
+    ASSERT_TRUE(StepUntil([&] { return !Select().autoScrolling(); }, 1));
+  }
 
   // The look SetPage gives: only page p's background, with its tint and its decoration up.
   void ExpectRestingOn(int p) const {
@@ -193,18 +193,17 @@ TEST_P(Release, SnapsExactlyOntoThePage) {
   ExpectRestingOn(c.page);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Release,
-    ::testing::Values(ReleaseCase{"LessThanHalfAPageGoesBack", 0, -900, false, 0},
-                      ReleaseCase{"MoreThanHalfAPageTurnsIt", 0, -1000, false, 1},
-                      ReleaseCase{"MoreThanHalfAPageBackTurnsBack", 5, 1000, false, 4},
-                      ReleaseCase{"AFlickToTheLeftTurnsForward", 3, -240, true, 4},
-                      ReleaseCase{"AFlickToTheRightTurnsBack", 3, 240, true, 2},
-                      ReleaseCase{"AFlickToTheRightOnTheFirstPageStays", 0, 240, true, 0},
-                      ReleaseCase{"AHardFlickToTheRightOnTheFirstPageStays", 0, 900, true, 0},
-                      ReleaseCase{"AFlickToTheLeftOnTheLastPageStays", 9, -240, true, 9},
-                      ReleaseCase{"AHardFlickToTheLeftOnTheLastPageStays", 9, -900, true, 9}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, Release,
+                         ::testing::Values(ReleaseCase{"LessThanHalfAPageGoesBack", 0, -900, false, 0},
+                                           ReleaseCase{"MoreThanHalfAPageTurnsIt", 0, -1000, false, 1},
+                                           ReleaseCase{"MoreThanHalfAPageBackTurnsBack", 5, 1000, false, 4},
+                                           ReleaseCase{"AFlickToTheLeftTurnsForward", 3, -240, true, 4},
+                                           ReleaseCase{"AFlickToTheRightTurnsBack", 3, 240, true, 2},
+                                           ReleaseCase{"AFlickToTheRightOnTheFirstPageStays", 0, 240, true, 0},
+                                           ReleaseCase{"AHardFlickToTheRightOnTheFirstPageStays", 0, 900, true, 0},
+                                           ReleaseCase{"AFlickToTheLeftOnTheLastPageStays", 9, -240, true, 9},
+                                           ReleaseCase{"AHardFlickToTheLeftOnTheLastPageStays", 9, -900, true, 9}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SelectStage, ASnapBackSetsTheSpringAndEasesOutOverAFifthOfASecond) {
   Open(100, 1);

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/components.h"
-#include "app/game.h"
 #include "ads/vexa/ClientDummy.h"
 #include "ads/vexa/VexaClient.h"
+#include "app/components.h"
+#include "app/game.h"
 #include "platform/draw2d.h"
 #include "platform/headless/headless_audio.h"
 #include "sound/synth/synth.h"

@@ -118,11 +118,19 @@ const Mistake kMistakes[] = {
      },
      "velocity zone 'Zone' has addVelocity 0"},
     {"PieceOutsideThePlayArea",
-     [](json& s) { Named(Named(s["objects"], "Pieces")["children"], "Bouncer")["position"] = {0, 21, 0}; },
+     [](json& s) {
+       Named(Named(s["objects"], "Pieces")["children"], "Bouncer")["position"] = {0, 21, 0};
+     },
      "piece 'Bouncer' is 21 units from the origin, outside the play area"},
-    {"BallOffScreen", [](json& s) { Named(s["objects"], "Ball A")["position"] = {-8, 12, 0}; },
+    {"BallOffScreen",
+     [](json& s) {
+       Named(s["objects"], "Ball A")["position"] = {-8, 12, 0};
+     },
      "ball 'Ball A' at (-8, 12, 0) is not on screen"},
-    {"CameraMoved", [](json& s) { Named(s["objects"], "Main Camera")["position"] = {0, 0, -30}; },
+    {"CameraMoved",
+     [](json& s) {
+       Named(s["objects"], "Main Camera")["position"] = {0, 0, -30};
+     },
      "\"Main Camera\" is at (0, 0, -30), not (0, 0, -20)"},
     {"NoStrength", [](json& s) { ComponentOf(Named(s["objects"], "Ball B"), "PlayerFire")["maxPow"] = 0; },
      "ball 'Ball B' has maxPow 0"},
@@ -181,8 +189,8 @@ struct NameCase {
 };
 
 TEST(StageName, ParsesOnlyTheGamesStages) {
-  const NameCase cases[] = {{"1-1", 1}, {"1-100", 100}, {"1-42", 42}, {"1-0", {}}, {"1-101", {}},
-                            {"1-07", {}}, {"2-3", {}},  {"1-", {}},    {"1-3x", {}}, {"13", {}}};
+  const NameCase cases[] = {{"1-1", 1},   {"1-100", 100}, {"1-42", 42}, {"1-0", {}},  {"1-101", {}},
+                            {"1-07", {}}, {"2-3", {}},    {"1-", {}},   {"1-3x", {}}, {"13", {}}};
   for (const NameCase& c : cases) EXPECT_EQ(stages::ParseSceneName(c.text), c.stage) << c.text;
 }
 
@@ -233,7 +241,8 @@ TEST(StageSet, UsesEveryPieceKindAndEveryTuningField) {
     for (const json& o : scene.value("objects", json::array())) visit(o);
   }
   for (const Default& d : defaults) EXPECT_TRUE(changed.count({d.type, d.field})) << d.type << "." << d.field;
-  for (int kind = Landmark::_NONE; kind <= Landmark::_GAMEOVER; ++kind) EXPECT_TRUE(kinds.count(kind)) << "kind " << kind;
+  for (int kind = Landmark::_NONE; kind <= Landmark::_GAMEOVER; ++kind)
+    EXPECT_TRUE(kinds.count(kind)) << "kind " << kind;
   for (int way = Landmark::_RIGHT; way <= Landmark::_DOWN; ++way) EXPECT_TRUE(ways.count(way)) << "one-way " << way;
   EXPECT_TRUE(faster && slower) << "speed zones that speed up and that slow down";
   EXPECT_TRUE(grows && shrinks) << "size pickups that grow and that shrink";

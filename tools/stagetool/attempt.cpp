@@ -107,8 +107,7 @@ int FrameBudget(const std::vector<app::ReplayEvent>& events) {
   return last + kFramesAfterLastLaunch;
 }
 
-AttemptResult PlayAttempt(int stage, const std::string& assetDir, std::vector<app::ReplayEvent> events,
-                          int maxFrames) {
+AttemptResult PlayAttempt(int stage, const std::string& assetDir, std::vector<app::ReplayEvent> events, int maxFrames) {
   auto game = StartGame(stage, assetDir, std::move(events));
   return RunToOutcome(*game, 1, maxFrames);
 }

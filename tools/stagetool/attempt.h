@@ -57,8 +57,7 @@ struct AttemptResult {
 };
 
 // Plays recorded input on a fresh game with a fresh store, for at most `maxFrames` frames.
-AttemptResult PlayAttempt(int stage, const std::string& assetDir, std::vector<app::ReplayEvent> events,
-                          int maxFrames);
+AttemptResult PlayAttempt(int stage, const std::string& assetDir, std::vector<app::ReplayEvent> events, int maxFrames);
 // Frames an attempt with this input gets: ten seconds after its last event.
 int FrameBudget(const std::vector<app::ReplayEvent>& events);
 

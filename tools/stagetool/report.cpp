@@ -22,8 +22,8 @@ namespace stagetool {
 namespace {
 
 // In the order of the piece kinds' numbers.
-const char* const kKindNames[] = {"plain", "speed", "one-way", "bouncer", "sticky",
-                                  "deadly", "size", "wind", "game-over"};
+const char* const kKindNames[] = {"plain",  "speed", "one-way", "bouncer",  "sticky",
+                                  "deadly", "size",  "wind",    "game-over"};
 
 // The seed of the difficulty estimate: the same for every stage and every run, so two
 // reports compare.
@@ -50,8 +50,7 @@ std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
   if (scene.contains("objects"))
     for (const auto& o : scene["objects"]) visit(o);
   std::vector<std::string> out;
-  for (int k : kinds)
-    out.push_back(k >= 0 && k < static_cast<int>(std::size(kKindNames)) ? kKindNames[k] : "unknown");
+  for (int k : kinds) out.push_back(k >= 0 && k < static_cast<int>(std::size(kKindNames)) ? kKindNames[k] : "unknown");
   if (blocks) out.push_back("blocks");
   if (moving) out.push_back("moving");
   if (rotating) out.push_back("rotating");
@@ -93,7 +92,8 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
       search.balls = *balls;
       search.seed = kSampleSeed;
       search.workers = options.workers;
-      while (row.samples < std::max(options.samples, 1L) || (row.clears < options.minClears && row.samples < options.maxSamples)) {
+      while (row.samples < std::max(options.samples, 1L) ||
+             (row.clears < options.minClears && row.samples < options.maxSamples)) {
         search.firstPlan = row.samples;
         search.attempts = std::max(1L, options.samples);
         SearchResult result;
@@ -102,8 +102,8 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
         row.clears += result.totals.clears;
       }
     }
-    std::fprintf(stderr, "report: %s done (%ld of %ld random plans clear)\n", stages::SceneName(stage).c_str(), row.clears,
-                 row.samples);
+    std::fprintf(stderr, "report: %s done (%ld of %ld random plans clear)\n", stages::SceneName(stage).c_str(),
+                 row.clears, row.samples);
     rows.push_back(std::move(row));
   }
   return rows;

@@ -16,7 +16,7 @@ struct StageRow {
   int launches = 0;                // launches in the solution; 0: no solution file
   int frames = 0;                  // the solution's last input frame
   long samples = 0;
-  long clears = 0;                 // random plans of the samples that clear
+  long clears = 0;  // random plans of the samples that clear
   bool replayClears = false;
   // About log10 of "one random plan in N clears": 0 when every plan clears, 1 for one in
   // ten, 3 for one in a thousand. A log scale, since the share of clearing plans falls by

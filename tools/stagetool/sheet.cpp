@@ -26,15 +26,15 @@ constexpr int kDigitScale = 4;  // screen pixels per dot of the 3 x 5 digits
 
 // Digits as 3 x 5 dots, one row of three bits per entry, top row first.
 constexpr std::array<std::array<std::uint8_t, 5>, 10> kDigits{{{7, 5, 5, 5, 7},
-                                                                {2, 6, 2, 2, 7},
-                                                                {7, 1, 7, 4, 7},
-                                                                {7, 1, 7, 1, 7},
-                                                                {5, 5, 7, 1, 1},
-                                                                {7, 4, 7, 1, 7},
-                                                                {7, 4, 7, 5, 7},
-                                                                {7, 1, 1, 1, 1},
-                                                                {7, 5, 7, 5, 7},
-                                                                {7, 5, 7, 1, 7}}};
+                                                               {2, 6, 2, 2, 7},
+                                                               {7, 1, 7, 4, 7},
+                                                               {7, 1, 7, 1, 7},
+                                                               {5, 5, 7, 1, 1},
+                                                               {7, 4, 7, 1, 7},
+                                                               {7, 4, 7, 5, 7},
+                                                               {7, 1, 1, 1, 1},
+                                                               {7, 5, 7, 5, 7},
+                                                               {7, 5, 7, 1, 7}}};
 
 struct Sheet {
   int width, height;

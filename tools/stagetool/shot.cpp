@@ -29,11 +29,20 @@ int TakeShot(int stage, const std::string& assetDir, const std::string& outPng) 
   // The game itself draws the picture, in a process of its own: the tool then links none
   // of the window and drawing libraries, and its solver's workers fork cheaply.
   const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
-  std::vector<std::string> args = {TWINORBS_GAME_BINARY, "--headless",        "--no-java",
-                                   "--no-webview",       "--assets",          assetDir,
-                                   "--play",             std::to_string(stage), "--frames",
-                                   std::to_string(kShotFrame), "--size",      size,
-                                   "--screenshot",       outPng};
+  std::vector<std::string> args = {TWINORBS_GAME_BINARY,
+                                   "--headless",
+                                   "--no-java",
+                                   "--no-webview",
+                                   "--assets",
+                                   assetDir,
+                                   "--play",
+                                   std::to_string(stage),
+                                   "--frames",
+                                   std::to_string(kShotFrame),
+                                   "--size",
+                                   size,
+                                   "--screenshot",
+                                   outPng};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

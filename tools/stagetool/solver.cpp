@@ -159,8 +159,8 @@ std::string ReplayText(int stage, const std::vector<Launch>& plan, const BallScr
   s << "# Stage " << stages::SceneName(stage) << ", cleared with --play " << stage << " on a " << kScreenWidth << "x"
     << kScreenHeight << " screen: found by stagetool solve (";
   for (std::size_t i = 0; i < plan.size(); ++i)
-    s << (i ? "; " : "") << "ball " << plan[i].ball + 1 << " at " << std::lround(plan[i].angleDegrees)
-      << " degrees, " << std::lround(plan[i].dragPixels) << " px";
+    s << (i ? "; " : "") << "ball " << plan[i].ball + 1 << " at " << std::lround(plan[i].angleDegrees) << " degrees, "
+      << std::lround(plan[i].dragPixels) << " px";
   s << ").\n";
   for (const app::ReplayEvent& e : DragsFor(plan, balls)) s << app::FormatReplayEvent(e.frame, e.event) << "\n";
   return s.str();

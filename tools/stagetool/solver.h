@@ -30,7 +30,7 @@ struct SearchOptions {
   std::string assetDir;
   BallScreens balls;
   std::uint64_t seed = 1;
-  long attempts = 0;  // plans to try, at most
+  long attempts = 0;   // plans to try, at most
   long firstPlan = 0;  // the index of the first of them, so a search can go on where one ended
   int workers = 1;
   bool stopAtFirstClear = false;

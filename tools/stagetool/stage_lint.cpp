@@ -7,8 +7,8 @@
 
 #include "common/stages.h"
 #include "gameplay/Landmark.h"
-#include "gameplay/play_area.h"
 #include "gameplay/PlayerFire.h"
+#include "gameplay/play_area.h"
 #include "gameplay/stage_check.h"
 #include "platform/camera.h"
 #include "stage_names.h"

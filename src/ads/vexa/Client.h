@@ -59,8 +59,7 @@ class Client {
 
   // Sends the three ad ids once per run; later calls send nothing, whatever their ids. The
   // SDK answers with callbackInit.
-  virtual void Init(const std::string& banner_id, const std::string& interstitial_id,
-                    const std::string& video_id) = 0;
+  virtual void Init(const std::string& banner_id, const std::string& interstitial_id, const std::string& video_id) = 0;
   // Asks the SDK to prepare an ad: with a configured ad id, or the medID of the product's
   // last close report. Ends in callbackReady or callbackError.
   virtual void ReadyAd(Product type, const std::string& medID) = 0;

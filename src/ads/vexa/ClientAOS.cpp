@@ -14,27 +14,20 @@ ClientAOS::ClientAOS() {
   engine::Log("Client AOS");
 }
 
-void ClientAOS::Init(const std::string& banner_id, const std::string& interstitial_id,
-                     const std::string& video_id) {
+void ClientAOS::Init(const std::string& banner_id, const std::string& interstitial_id, const std::string& video_id) {
   if (isInit.exchange(true)) return;
   auto listener = VexaListener::Create(weak_from_this());
   vexa.Call("init", activity, java::StringArray{banner_id, interstitial_id, video_id},
             listener.value_or(java::Object{}));
 }
 
-void ClientAOS::ReadyAd(Product type, const std::string& medID) {
-  vexa.Call("readyAd", static_cast<int>(type), medID);
-}
+void ClientAOS::ReadyAd(Product type, const std::string& medID) { vexa.Call("readyAd", static_cast<int>(type), medID); }
 
-bool ClientAOS::IsReadyAd(Product type) {
-  return vexa.Call<bool>("isReadyAd", static_cast<int>(type)).value_or(false);
-}
+bool ClientAOS::IsReadyAd(Product type) { return vexa.Call<bool>("isReadyAd", static_cast<int>(type)).value_or(false); }
 
 void ClientAOS::CreateAd(Product type) { vexa.Call("createAd", static_cast<int>(type)); }
 
-void ClientAOS::SetBannerGravity(BannerMode mode) {
-  vexa.Call("setBannerGravity", static_cast<int>(mode));
-}
+void ClientAOS::SetBannerGravity(BannerMode mode) { vexa.Call("setBannerGravity", static_cast<int>(mode)); }
 
 void ClientAOS::RemoveBanner() { vexa.Call("removeBanner"); }
 
@@ -64,9 +57,7 @@ void ClientAOS::OnCreate(int product, bool success, const std::string& message) 
   callbackCreate(product, success, message);
 }
 
-void ClientAOS::OnReward(int product, const std::string& reward, int count) {
-  callbackReward(product, reward, count);
-}
+void ClientAOS::OnReward(int product, const std::string& reward, int count) { callbackReward(product, reward, count); }
 
 void ClientAOS::OnClick(int product) { callbackClick(product); }
 

@@ -25,8 +25,7 @@ class ClientAOS : public Client, public IVexa, public std::enable_shared_from_th
   // would then fail.
   bool Connected() const { return !vexa.IsNull(); }
 
-  void Init(const std::string& banner_id, const std::string& interstitial_id,
-            const std::string& video_id) override;
+  void Init(const std::string& banner_id, const std::string& interstitial_id, const std::string& video_id) override;
   void ReadyAd(Product type, const std::string& medID) override;
   bool IsReadyAd(Product type) override;
   void CreateAd(Product type) override;

@@ -1,7 +1,7 @@
 #include "ads/vexa/GuideMain.h"
 
-#include "ads/vexa/client_reports.h"
 #include "ads/vexa/VexaClient.h"
+#include "ads/vexa/client_reports.h"
 
 namespace {
 std::string Num(int v) { return std::to_string(v); }

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "ads/vexa/callback_gate.h"
 #include "ads/vexa/Client.h"
+#include "ads/vexa/callback_gate.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 

@@ -11,9 +11,12 @@ namespace {
 
 template <class T>
 const char* JavaTypeName() {
-  if constexpr (std::is_same_v<T, bool>) return "boolean";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return "int";
-  else return "String";
+  if constexpr (std::is_same_v<T, bool>)
+    return "boolean";
+  else if constexpr (std::is_same_v<T, std::int32_t>)
+    return "int";
+  else
+    return "String";
 }
 
 template <class... A>
@@ -26,17 +29,17 @@ std::string JavaSignature() {
 // Calls `report` with the arguments when they are exactly of kinds A...; else one log line.
 template <class... A, class Report>
 void Forward(std::string_view method, std::span<const java::Value> args, Report report) {
-  const bool fits = args.size() == sizeof...(A) && [&]<std::size_t... I>(std::index_sequence<I...>) {
+  const bool fits = args.size() == sizeof...(A)&& [&]<std::size_t... I>(std::index_sequence<I...>) {
     return (std::holds_alternative<A>(args[I]) && ...);
-  }(std::index_sequence_for<A...>{});
+  }
+  (std::index_sequence_for<A...>{});
   if (!fits) {
     engine::Log("VexaListener: " + engine::EscapeForLog(method) + " came with arguments that are not " +
                 JavaSignature<A...>() + "; dropped");
     return;
   }
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    report(std::get<A>(args[I])...);
-  }(std::index_sequence_for<A...>{});
+  [&]<std::size_t... I>(std::index_sequence<I...>) { report(std::get<A>(args[I])...); }
+  (std::index_sequence_for<A...>{});
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ class VexaListener : public engine::java::ProxyHandler {
 
   // A report: "onInit" ... "onClose". An unknown name or arguments that do not match the
   // interface give one log line and are dropped.
-  engine::java::Value Invoke(std::string_view method,
-                             std::span<const engine::java::Value> args) override;
+  engine::java::Value Invoke(std::string_view method, std::span<const engine::java::Value> args) override;
 
  private:
   std::weak_ptr<IVexa> iVexa;

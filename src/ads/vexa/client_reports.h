@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ads/vexa/callback_gate.h"
 #include "ads/vexa/Client.h"
+#include "ads/vexa/callback_gate.h"
 
 // Replaces the client's report callbacks; a report arriving after the gate closed is dropped.
 template <class Owner>

@@ -4,9 +4,7 @@ namespace engine {
 
 namespace {
 
-audio::Output* CurrentOutput() {
-  return Engine::HasCurrent() ? Engine::Current().GetSystem<audio::Output>() : nullptr;
-}
+audio::Output* CurrentOutput() { return Engine::HasCurrent() ? Engine::Current().GetSystem<audio::Output>() : nullptr; }
 
 }  // namespace
 

@@ -31,7 +31,8 @@ void CopyPoints(const Found& f, ContactEvent& ev) {
 // buffer; a step has a few dozen contacts at most.
 void SortByPair(std::vector<Found>& found) {
   for (std::size_t i = 1; i < found.size(); ++i) {
-    for (std::size_t j = i; j > 0 && found[j].touch.key < found[j - 1].touch.key; --j) std::swap(found[j], found[j - 1]);
+    for (std::size_t j = i; j > 0 && found[j].touch.key < found[j - 1].touch.key; --j)
+      std::swap(found[j], found[j - 1]);
   }
 }
 
@@ -72,7 +73,8 @@ void Notify(const Ref<Collider>& self, const Ref<Rigidbody>& body, const Call& c
 }  // namespace
 
 bool WorldState::WasTouching(const PairKey& key) const {
-  auto at = std::lower_bound(touching.begin(), touching.end(), key, [](const Touch& t, const PairKey& k) { return t.key < k; });
+  auto at = std::lower_bound(touching.begin(), touching.end(), key,
+                             [](const Touch& t, const PairKey& k) { return t.key < k; });
   return at != touching.end() && at->key == key && !at->trigger;
 }
 

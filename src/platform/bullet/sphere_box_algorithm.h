@@ -4,8 +4,8 @@
 // at box edges is only approximate.
 #pragma once
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <btBulletCollisionCommon.h>
 
 namespace engine::bullet {
 

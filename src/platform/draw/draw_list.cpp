@@ -35,8 +35,8 @@ DrawList& UiBackgroundList() {
 
 PictureId RegisterPicture(std::string_view name, int width, int height, std::vector<std::uint8_t> rgba) {
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
-    Log("RegisterPicture: picture '" + EscapeForLog(name) + "' has " + std::to_string(rgba.size()) +
-        " bytes for " + std::to_string(width) + "x" + std::to_string(height) + " pixels; not registered");
+    Log("RegisterPicture: picture '" + EscapeForLog(name) + "' has " + std::to_string(rgba.size()) + " bytes for " +
+        std::to_string(width) + "x" + std::to_string(height) + " pixels; not registered");
     return 0;
   }
   PictureRegistry& r = Registry();

@@ -38,7 +38,7 @@ float PolygonDistance(Vector2 p, const std::vector<Vector2>& v) {
     Vector2 e = v[j] - v[i], w = p - v[i];
     Vector2 b = w - e * std::clamp(DotV(w, e) / DotV(e, e), 0.0f, 1.0f);
     d = std::min(d, DotV(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
   }
   return sign * std::sqrt(d);
@@ -139,9 +139,7 @@ void RegisterBuiltinPictures() {
   {
     // A dark translucent body inside a light border: reads as a dialog over any background.
     constexpr int kPanel = 256;
-    std::vector<std::uint8_t> panel = Rasterize(kPanel, [](Vector2 p) {
-      return RoundBoxDistance(p, {1, 1}, 0.3f);
-    });
+    std::vector<std::uint8_t> panel = Rasterize(kPanel, [](Vector2 p) { return RoundBoxDistance(p, {1, 1}, 0.3f); });
     std::vector<std::uint8_t> inner = Rasterize(kPanel, [](Vector2 p) {
       return RoundBoxDistance(p, {0.95f, 0.95f}, 0.26f);
     });
@@ -176,7 +174,8 @@ void RegisterBuiltinPictures() {
     float angle = std::atan2(p.y, p.x) * math::kRad2Deg;
     if (angle > 40 && angle < 100) ring = std::max(ring, 0.2f);  // the gap the arrow points into
     Vector2 tip = Polar(40, 0.62f);
-    float head = PolygonDistance(p, {tip + Vector2{-0.32f, 0.05f}, tip + Vector2{0.3f, 0.12f}, tip + Vector2{0.08f, -0.42f}});
+    float head =
+        PolygonDistance(p, {tip + Vector2{-0.32f, 0.05f}, tip + Vector2{0.3f, 0.12f}, tip + Vector2{0.08f, -0.42f}});
     return Union(ring, head);
   });
   RegisterSquare("icon/menu", kIcon, [](Vector2 p) {
@@ -193,7 +192,8 @@ void RegisterBuiltinPictures() {
     return Subtract(Length(p) - teeth, Length(p) - 0.3f);
   });
   RegisterSquare("icon/check", kIcon, [](Vector2 p) {
-    return Union(SegmentDistance(p, {-0.65f, 0.0f}, {-0.2f, -0.5f}), SegmentDistance(p, {-0.2f, -0.5f}, {0.7f, 0.55f})) -
+    return Union(SegmentDistance(p, {-0.65f, 0.0f}, {-0.2f, -0.5f}),
+                 SegmentDistance(p, {-0.2f, -0.5f}, {0.7f, 0.55f})) -
            0.14f;
   });
   RegisterSquare("icon/close", kIcon, [](Vector2 p) {

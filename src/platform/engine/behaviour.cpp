@@ -128,8 +128,8 @@ void Behaviour::ResumeRoutines() {
 
 void Behaviour::Invoke(std::function<void()> fn, float seconds) {
   Engine& e = Engine::Current();
-  e.impl_->delayedCalls.push_back({Ref<Behaviour>(this), std::move(fn), e.time() + std::max(0.0f, seconds),
-                                   e.impl_->nextCallSeq++});
+  e.impl_->delayedCalls.push_back(
+      {Ref<Behaviour>(this), std::move(fn), e.time() + std::max(0.0f, seconds), e.impl_->nextCallSeq++});
 }
 
 void Behaviour::CancelInvoke() {

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-class Collider;   // platform/physics.h
+class Collider;    // platform/physics.h
 struct Collision;  // platform/physics.h
 
 class Behaviour : public Component {

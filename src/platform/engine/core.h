@@ -86,19 +86,25 @@ class Engine {
   template <class T>
   T* FindObjectOfType() const {
     T* found = nullptr;
-    ForEachActive(typeid(T), [&](Component* c) {
-      found = dynamic_cast<T*>(c);
-      return found == nullptr;
-    }, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    ForEachActive(
+        typeid(T),
+        [&](Component* c) {
+          found = dynamic_cast<T*>(c);
+          return found == nullptr;
+        },
+        [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
     return found;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    ForEachActive(typeid(T), [&](Component* c) {
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-      return true;
-    }, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    ForEachActive(
+        typeid(T),
+        [&](Component* c) {
+          if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+          return true;
+        },
+        [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
     return out;
   }
   // An active object by name, or by "Root/Child" path.

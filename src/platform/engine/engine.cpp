@@ -367,7 +367,9 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
 // ---------------------------------------------------------------------------------------
 // Scenes
 
-void Engine::AddSceneSource(std::string name, std::string json) { impl_->sceneSources[std::move(name)] = std::move(json); }
+void Engine::AddSceneSource(std::string name, std::string json) {
+  impl_->sceneSources[std::move(name)] = std::move(json);
+}
 
 void Engine::LoadScene(std::string name, LoadSceneMode mode) {
   impl_->pendingLoads.push_back({std::move(name), mode, frameCount_});

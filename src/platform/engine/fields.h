@@ -15,7 +15,9 @@ namespace engine {
 
 // Anything with `void Describe(Fields&)` can be a nested field.
 template <class T>
-concept Describable = requires(T& t, Fields& f) { t.Describe(f); };
+concept Describable = requires(T& t, Fields& f) {
+  t.Describe(f);
+};
 
 class Fields {
  public:
@@ -29,14 +31,14 @@ class Fields {
   void operator()(std::string_view name, Vector3& v) { Vec3(name, v); }
   void operator()(std::string_view name, Color& v) { Colour(name, v); }
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void operator()(std::string_view name, E& v) {
     int i = static_cast<int>(v);
     Int(name, i);
     v = static_cast<E>(i);
   }
   template <class T>
-    requires std::is_base_of_v<Object, T>
+  requires std::is_base_of_v<Object, T>
   void operator()(std::string_view name, Ref<T>& r) {
     RefSlot slot{[&r] { return static_cast<Object*>(r.get()); },
                  [&r](Object* o) {

@@ -75,7 +75,7 @@ class GameObject : public Object {
   int layer_ = layers::kDefault;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
-  bool building_ = false;  // being built by a scene load or a clone: no callbacks yet
+  bool building_ = false;   // being built by a scene load or a clone: no callbacks yet
   Scene* scene_ = nullptr;  // for root objects; children follow their root
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;

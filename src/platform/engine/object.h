@@ -24,7 +24,6 @@ class GameObject;
 class Scene;
 class Transform;
 
-
 // Base of game objects and components. Destroy() marks an object; it goes away at the end
 // of the frame (or when its delay runs out), after which every Ref to it reads as null.
 class Object {
@@ -61,8 +60,7 @@ class Ref {
   Ref(T* p) : anchor_(p ? static_cast<const Object*>(p)->anchor_ : nullptr), ptr_(p) {}
   Ref(T& p) : Ref(&p) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : Ref(o.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(o.get()) {}
 
   T* get() const { return anchor_ && *anchor_ ? ptr_ : nullptr; }
   T* operator->() const { return get(); }

@@ -26,8 +26,10 @@ bool NestsDeeperThan(std::string_view text, int limit) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
@@ -105,14 +107,14 @@ class Writer final : public Fields {
 struct SceneBuilder {
   Engine& engine;
   std::string file;
-  Scene* scene = nullptr;  // where "@path" references are looked up
+  Scene* scene = nullptr;                            // where "@path" references are looked up
   std::unordered_map<std::uint64_t, Object*> remap;  // clones: original id -> clone
   std::string error;
   std::vector<GameObject*> built;
 
   struct PendingRef {
     Fields::RefSlot slot;
-    std::string path;     // "@..." without the @, or empty
+    std::string path;      // "@..." without the @, or empty
     std::uint64_t id = 0;  // for clones
     std::string where;
   };
@@ -247,9 +249,7 @@ class Reader final : public Fields {
     auto it = obj_->find(std::string(n));
     return it == obj_->end() ? nullptr : &*it;
   }
-  std::string Where(std::string_view n) const {
-    return element_ || n.empty() ? where_ : where_ + "." + std::string(n);
-  }
+  std::string Where(std::string_view n) const { return element_ || n.empty() ? where_ : where_ + "." + std::string(n); }
   void Wrong(std::string_view n, const std::string& expected) { b_.Fail(Where(n), "expected " + expected); }
   bool Numbers(std::string_view n, float* out, std::size_t min, std::size_t max) {
     const json* j = Value(n);
@@ -258,8 +258,9 @@ class Reader final : public Fields {
     for (std::size_t i = 0; ok && i < j->size(); ++i) {
       ok = ReadFloat((*j)[i], out[i]);
     }
-    if (!ok) Wrong(n, min == max ? "a list of " + std::to_string(min) + " finite numbers"
-                                 : "a list of " + std::to_string(min) + " to " + std::to_string(max) + " finite numbers");
+    if (!ok)
+      Wrong(n, min == max ? "a list of " + std::to_string(min) + " finite numbers"
+                          : "a list of " + std::to_string(min) + " to " + std::to_string(max) + " finite numbers");
     return ok;
   }
 
@@ -293,8 +294,8 @@ bool SceneBuilder::ReadComponent(GameObject& go, const json& j, const std::strin
 bool SceneBuilder::ReadObject(const json& j, Transform* parent, const std::string& where) {
   if (!j.is_object()) return Fail(where, "an object must be { ... }");
   for (auto& [key, value] : j.items()) {
-    static constexpr std::string_view kKeys[] = {"name", "active", "layer", "position", "euler",
-                                                 "scale", "components", "children"};
+    static constexpr std::string_view kKeys[] = {"name",  "active", "layer",      "position",
+                                                 "euler", "scale",  "components", "children"};
     if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
       return Fail(where, "unknown key \"" + key + "\"");
   }
@@ -371,7 +372,8 @@ void SceneBuilder::CloneObject(const GameObject& original, Transform* parent, Sc
     if (c->DestroyRequested()) continue;
     const ComponentType* type = ComponentRegistry::Get().Find(typeid(*c));
     if (!type) {
-      Log("Instantiate: " + EscapeForLog(original.name()) + " has a component of an unregistered type; it is not cloned");
+      Log("Instantiate: " + EscapeForLog(original.name()) +
+          " has a component of an unregistered type; it is not cloned");
       continue;
     }
     Component* target = type->type == typeid(Transform) ? &go.transform() : &go.AddComponent(type->make());

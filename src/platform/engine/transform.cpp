@@ -78,7 +78,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (keepWorld) {
     SetRotation(worldRot);
     Vector3 ps = parent ? parent->lossyScale() : Vector3::One();
-    localScale_ = {worldScale.x * SafeInverse(ps.x), worldScale.y * SafeInverse(ps.y), worldScale.z * SafeInverse(ps.z)};
+    localScale_ = {worldScale.x * SafeInverse(ps.x), worldScale.y * SafeInverse(ps.y),
+                   worldScale.z * SafeInverse(ps.z)};
     SetPosition(worldPos);
   }
   if (go.building_) return;

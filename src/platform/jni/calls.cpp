@@ -56,8 +56,8 @@ std::optional<Value> ObjectResult(JNIEnv* env, jobject o, Kind kind) {
 
 // One call on `target` (an object, or the class for a static method), after the method
 // has been found; converts the result to the kind asked for.
-std::optional<Value> CallFound(JNIEnv* env, jobject target, bool isStatic, jmethodID id,
-                               Kind result, const jvalue* args, const std::string& what) {
+std::optional<Value> CallFound(JNIEnv* env, jobject target, bool isStatic, jmethodID id, Kind result,
+                               const jvalue* args, const std::string& what) {
   auto cls = static_cast<jclass>(target);
   std::optional<Value> out;
   switch (result) {
@@ -66,22 +66,20 @@ std::optional<Value> CallFound(JNIEnv* env, jobject target, bool isStatic, jmeth
       if (!TookException(env, what)) out.emplace();
       break;
     case Kind::Bool: {
-      const jboolean b = isStatic ? env->CallStaticBooleanMethodA(cls, id, args)
-                                  : env->CallBooleanMethodA(target, id, args);
+      const jboolean b =
+          isStatic ? env->CallStaticBooleanMethodA(cls, id, args) : env->CallBooleanMethodA(target, id, args);
       if (!TookException(env, what)) out.emplace(std::in_place_type<bool>, b == JNI_TRUE);
       break;
     }
     case Kind::Int: {
-      const jint i = isStatic ? env->CallStaticIntMethodA(cls, id, args)
-                              : env->CallIntMethodA(target, id, args);
+      const jint i = isStatic ? env->CallStaticIntMethodA(cls, id, args) : env->CallIntMethodA(target, id, args);
       if (!TookException(env, what)) out.emplace(std::in_place_type<std::int32_t>, i);
       break;
     }
     case Kind::String:
     case Kind::StringArray:
     case Kind::Object: {
-      jobject o = isStatic ? env->CallStaticObjectMethodA(cls, id, args)
-                           : env->CallObjectMethodA(target, id, args);
+      jobject o = isStatic ? env->CallStaticObjectMethodA(cls, id, args) : env->CallObjectMethodA(target, id, args);
       if (!TookException(env, what)) out = ObjectResult(env, o, result);
       break;
     }
@@ -89,10 +87,8 @@ std::optional<Value> CallFound(JNIEnv* env, jobject target, bool isStatic, jmeth
   return out;
 }
 
-std::optional<Value> CallByName(JNIEnv* env, jobject target, jclass cls,
-                                const std::string& className, bool isStatic,
-                                std::string_view method, Kind result,
-                                const std::vector<Value>& args) {
+std::optional<Value> CallByName(JNIEnv* env, jobject target, jclass cls, const std::string& className, bool isStatic,
+                                std::string_view method, Kind result, const std::vector<Value>& args) {
   LocalFrame frame(env, static_cast<jint>(16 + args.size()));
   auto id = jni::FindMethod(env, cls, className, method, isStatic, result, args);
   if (!id) return std::nullopt;
@@ -104,8 +100,7 @@ std::optional<Value> CallByName(JNIEnv* env, jobject target, jclass cls,
 
 }  // namespace
 
-std::optional<Value> Object::Invoke(std::string_view method, Kind result,
-                                    std::vector<Value> args) const {
+std::optional<Value> Object::Invoke(std::string_view method, Kind result, std::vector<Value> args) const {
   JNIEnv* env = EnvFor("calling " + std::string(method));
   if (!env) return std::nullopt;
   if (IsNull()) {
@@ -114,8 +109,7 @@ std::optional<Value> Object::Invoke(std::string_view method, Kind result,
   }
   LocalFrame frame(env);
   jclass cls = env->GetObjectClass(jni::Ref(*this));
-  return CallByName(env, jni::Ref(*this), cls, jni::ClassName(env, cls), false, method, result,
-                    args);
+  return CallByName(env, jni::Ref(*this), cls, jni::ClassName(env, cls), false, method, result, args);
 }
 
 bool Object::Is(const Object& other) const {
@@ -145,8 +139,7 @@ std::optional<Class> Class::Find(std::string_view dottedName) {
   return Class(jni::Wrap(env, cls), name);
 }
 
-std::optional<Value> Class::InvokeStatic(std::string_view method, Kind result,
-                                         std::vector<Value> args) const {
+std::optional<Value> Class::InvokeStatic(std::string_view method, Kind result, std::vector<Value> args) const {
   JNIEnv* env = EnvFor("calling " + name_ + "." + std::string(method));
   if (!env) return std::nullopt;
   jobject cls = jni::Ref(class_);

@@ -57,8 +57,7 @@ class Loader {
         {const_cast<char*>("invoke"),
          const_cast<char*>("(Ljava/lang/Object;Ljava/lang/reflect/Method;[Ljava/lang/Object;)Ljava/lang/Object;"),
          reinterpret_cast<void*>(&ProxyInvoke)},
-        {const_cast<char*>("release"), const_cast<char*>("(J)V"),
-         reinterpret_cast<void*>(&ProxyRelease)},
+        {const_cast<char*>("release"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(&ProxyRelease)},
     };
     env_->RegisterNatives(cls, methods, 2);
     return !Failed("the native methods of NativeInvocationHandler");
@@ -117,8 +116,7 @@ bool Known::Load(JNIEnv* env) {
   l.Natives(k.handler);
 
   if (!l.missing().empty()) {
-    Log("Java: the bridge cannot work: " + l.missing() +
-        " is missing (is our Java library on the class path?)");
+    Log("Java: the bridge cannot work: " + l.missing() + " is missing (is our Java library on the class path?)");
     return false;
   }
   known = k;

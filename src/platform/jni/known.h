@@ -14,8 +14,7 @@ struct Known {
 
   jmethodID objectToString;
   jmethodID classGetName, classGetMethods, classGetField;
-  jmethodID methodGetName, methodGetParameterTypes, methodGetReturnType, methodGetModifiers,
-      methodGetDeclaringClass;
+  jmethodID methodGetName, methodGetParameterTypes, methodGetReturnType, methodGetModifiers, methodGetDeclaringClass;
   jmethodID fieldGetType, fieldGetModifiers;
   jmethodID booleanValueOf, booleanValue, integerValueOf, intValue;
   jmethodID handlerCreate;

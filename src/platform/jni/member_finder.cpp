@@ -27,20 +27,24 @@ Answers& TheAnswers() {
 
 bool Same(JNIEnv* env, jobject a, jobject b) { return env->IsSameObject(a, b) == JNI_TRUE; }
 
-bool IsPrimitive(JNIEnv* env, jclass type) {
-  return !env->IsAssignableFrom(type, K().object);
-}
+bool IsPrimitive(JNIEnv* env, jclass type) { return !env->IsAssignableFrom(type, K().object); }
 
 // Whether a declared return or field type gives the kind asked for.
 bool Gives(JNIEnv* env, jclass type, Kind kind) {
   const Known& k = K();
   switch (kind) {
-    case Kind::Void: return Same(env, type, k.voidType);
-    case Kind::Bool: return Same(env, type, k.booleanType);
-    case Kind::Int: return Same(env, type, k.intType);
-    case Kind::String: return Same(env, type, k.string);
-    case Kind::StringArray: return Same(env, type, k.stringArray);
-    case Kind::Object: return !IsPrimitive(env, type);
+    case Kind::Void:
+      return Same(env, type, k.voidType);
+    case Kind::Bool:
+      return Same(env, type, k.booleanType);
+    case Kind::Int:
+      return Same(env, type, k.intType);
+    case Kind::String:
+      return Same(env, type, k.string);
+    case Kind::StringArray:
+      return Same(env, type, k.stringArray);
+    case Kind::Object:
+      return !IsPrimitive(env, type);
   }
   return false;
 }
@@ -50,11 +54,16 @@ bool Gives(JNIEnv* env, jclass type, Kind kind) {
 bool Takes(JNIEnv* env, jclass param, const Value& arg) {
   const Known& k = K();
   switch (arg.index()) {
-    case 0: return !IsPrimitive(env, param);
-    case 1: return Same(env, param, k.booleanType);
-    case 2: return Same(env, param, k.intType);
-    case 3: return env->IsAssignableFrom(k.string, param);
-    case 4: return env->IsAssignableFrom(k.stringArray, param);
+    case 0:
+      return !IsPrimitive(env, param);
+    case 1:
+      return Same(env, param, k.booleanType);
+    case 2:
+      return Same(env, param, k.intType);
+    case 3:
+      return env->IsAssignableFrom(k.string, param);
+    case 4:
+      return env->IsAssignableFrom(k.stringArray, param);
     default: {
       jobject o = Ref(std::get<Object>(arg));
       return o ? env->IsInstanceOf(o, param) == JNI_TRUE : !IsPrimitive(env, param);
@@ -68,10 +77,10 @@ std::string ArgumentList(JNIEnv* env, std::span<const Value> args) {
   return list;
 }
 
-std::string Signature(JNIEnv* env, const std::string& className, std::string_view name,
-                      bool isStatic, Kind result, std::span<const Value> args) {
-  return std::string(isStatic ? "static " : "") + KindName(result) + " " + className + "." +
-         std::string(name) + "(" + ArgumentList(env, args) + ")";
+std::string Signature(JNIEnv* env, const std::string& className, std::string_view name, bool isStatic, Kind result,
+                      std::span<const Value> args) {
+  return std::string(isStatic ? "static " : "") + KindName(result) + " " + className + "." + std::string(name) + "(" +
+         ArgumentList(env, args) + ")";
 }
 
 struct Candidate {
@@ -94,9 +103,8 @@ bool AtLeastAsSpecific(JNIEnv* env, const Candidate& a, const Candidate& b, std:
 
 // Looks through the public methods; runs inside the caller's local frame, deleting what it
 // does not keep so that a class with many methods stays within the frame.
-std::optional<jmethodID> Search(JNIEnv* env, jclass cls, const std::string& signature,
-                                std::string_view name, bool isStatic, Kind result,
-                                std::span<const Value> args) {
+std::optional<jmethodID> Search(JNIEnv* env, jclass cls, const std::string& signature, std::string_view name,
+                                bool isStatic, Kind result, std::span<const Value> args) {
   const Known& k = K();
   auto methods = static_cast<jobjectArray>(env->CallObjectMethod(cls, k.classGetMethods));
   if (TookException(env, "listing the methods for " + signature)) return std::nullopt;
@@ -118,8 +126,7 @@ std::optional<jmethodID> Search(JNIEnv* env, jclass cls, const std::string& sign
       auto returns = static_cast<jclass>(env->CallObjectMethod(m, k.methodGetReturnType));
       if (TookException(env, "reading a return type")) return std::nullopt;
       keep = ((modifiers & Known::kStatic) != 0) == isStatic &&
-             static_cast<std::size_t>(env->GetArrayLength(params)) == args.size() &&
-             Gives(env, returns, result);
+             static_cast<std::size_t>(env->GetArrayLength(params)) == args.size() && Gives(env, returns, result);
       env->DeleteLocalRef(returns);
       for (std::size_t p = 0; keep && p < args.size(); ++p) {
         auto type = static_cast<jclass>(env->GetObjectArrayElement(params, static_cast<jsize>(p)));
@@ -150,9 +157,8 @@ std::optional<jmethodID> Search(JNIEnv* env, jclass cls, const std::string& sign
 
 }  // namespace
 
-std::optional<jmethodID> FindMethod(JNIEnv* env, jclass cls, const std::string& className,
-                                    std::string_view name, bool isStatic, Kind result,
-                                    std::span<const Value> args) {
+std::optional<jmethodID> FindMethod(JNIEnv* env, jclass cls, const std::string& className, std::string_view name,
+                                    bool isStatic, Kind result, std::span<const Value> args) {
   const std::string signature = Signature(env, className, name, isStatic, result, args);
   Answers& answers = TheAnswers();
   {
@@ -168,8 +174,8 @@ std::optional<jmethodID> FindMethod(JNIEnv* env, jclass cls, const std::string& 
   return found;
 }
 
-std::optional<jfieldID> FindStaticField(JNIEnv* env, jclass cls, const std::string& className,
-                                        std::string_view name, Kind kind) {
+std::optional<jfieldID> FindStaticField(JNIEnv* env, jclass cls, const std::string& className, std::string_view name,
+                                        Kind kind) {
   const std::string key = std::string(KindName(kind)) + " " + className + "." + std::string(name);
   Answers& answers = TheAnswers();
   {

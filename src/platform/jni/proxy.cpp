@@ -79,18 +79,17 @@ jobject AnswerObjectMethod(JNIEnv* env, const std::string& name, jobject proxy, 
 
 // The handler's answer as the method's return type; a wrong kind gives false, 0 or null,
 // with a log line unless the call has already been logged as failed.
-jobject ToReturn(JNIEnv* env, jclass returns, const Value& answer, const std::string& what,
-                 bool failed) {
+jobject ToReturn(JNIEnv* env, jclass returns, const Value& answer, const std::string& what, bool failed) {
   const Known& k = K();
   if (Same(env, returns, k.voidType)) return nullptr;
   const bool wantsBool = Same(env, returns, k.booleanType);
   const bool wantsInt = Same(env, returns, k.intType);
   if (wantsBool || wantsInt) {
-    const bool fits = wantsBool ? std::holds_alternative<bool>(answer)
-                                : std::holds_alternative<std::int32_t>(answer);
+    const bool fits = wantsBool ? std::holds_alternative<bool>(answer) : std::holds_alternative<std::int32_t>(answer);
     if (fits) return jni::ToJavaObject(env, answer);
-    if (!failed) Log("Java: " + what + " answered " + jni::Describe(env, answer) + " where " +
-        (wantsBool ? "boolean" : "int") + " was due; gave " + (wantsBool ? "false" : "0"));
+    if (!failed)
+      Log("Java: " + what + " answered " + jni::Describe(env, answer) + " where " + (wantsBool ? "boolean" : "int") +
+          " was due; gave " + (wantsBool ? "false" : "0"));
     return jni::ToJavaObject(env, wantsBool ? Value{false} : Value{0});
   }
   if (!env->IsAssignableFrom(returns, k.object)) {
@@ -100,8 +99,9 @@ jobject ToReturn(JNIEnv* env, jclass returns, const Value& answer, const std::st
   jobject out = jni::ToJavaObject(env, answer);
   if (TookException(env, "returning from " + what)) return nullptr;
   if (out && !env->IsInstanceOf(out, returns)) {
-    if (!failed) Log("Java: " + what + " answered " + jni::Describe(env, answer) +
-        ", which its return type does not take; gave null");
+    if (!failed)
+      Log("Java: " + what + " answered " + jni::Describe(env, answer) +
+          ", which its return type does not take; gave null");
     return nullptr;
   }
   return out;
@@ -155,8 +155,7 @@ jobject Dispatch(JNIEnv* env, jobject self, jobject proxy, jobject method, jobje
 
 namespace jni {
 
-jobject JNICALL ProxyInvoke(JNIEnv* env, jobject self, jobject proxy, jobject method,
-                            jobjectArray args) {
+jobject JNICALL ProxyInvoke(JNIEnv* env, jobject self, jobject proxy, jobject method, jobjectArray args) {
   // Nothing may unwind into the Java frames below this one.
   try {
     LocalFrame frame(env);
@@ -177,8 +176,7 @@ void JNICALL ProxyRelease(JNIEnv*, jclass, jlong handle) {
 
 }  // namespace jni
 
-std::optional<Object> MakeProxy(std::string_view interfaceName,
-                                std::shared_ptr<ProxyHandler> handler) {
+std::optional<Object> MakeProxy(std::string_view interfaceName, std::shared_ptr<ProxyHandler> handler) {
   const std::string name(interfaceName);
   JNIEnv* env = jni::ThreadEnv();
   if (!env) {

@@ -7,8 +7,7 @@
 namespace engine::java::jni {
 
 // InvocationHandler.invoke of every proxy: hands the call to the proxy's C++ handler.
-jobject JNICALL ProxyInvoke(JNIEnv* env, jobject self, jobject proxy, jobject method,
-                            jobjectArray args);
+jobject JNICALL ProxyInvoke(JNIEnv* env, jobject self, jobject proxy, jobject method, jobjectArray args);
 // The proxy has been collected: its handler goes.
 void JNICALL ProxyRelease(JNIEnv* env, jclass cls, jlong handle);
 

@@ -41,8 +41,7 @@ bool TookException(JNIEnv* env, std::string_view what) {
   jthrowable thrown = env->ExceptionOccurred();
   env->ExceptionClear();
   std::string description = "an exception";
-  if (auto text = static_cast<jstring>(env->CallObjectMethod(thrown, K().objectToString));
-      !env->ExceptionCheck()) {
+  if (auto text = static_cast<jstring>(env->CallObjectMethod(thrown, K().objectToString)); !env->ExceptionCheck()) {
     description = ToUtf8(env, text);
     env->DeleteLocalRef(text);
   } else {
@@ -56,8 +55,7 @@ bool TookException(JNIEnv* env, std::string_view what) {
 std::string ToUtf8(JNIEnv* env, jstring s) {
   if (!s) return {};
   std::u16string units(static_cast<std::size_t>(env->GetStringLength(s)), u'\0');
-  env->GetStringRegion(s, 0, static_cast<jsize>(units.size()),
-                       reinterpret_cast<jchar*>(units.data()));
+  env->GetStringRegion(s, 0, static_cast<jsize>(units.size()), reinterpret_cast<jchar*>(units.data()));
   return Utf16ToUtf8(units);
 }
 
@@ -67,8 +65,7 @@ jstring ToJava(JNIEnv* env, std::string_view utf8) {
   if (malformed) {
     Log("Java: text \"" + EscapeForLog(utf8) + "\" is not valid UTF-8; its bad bytes became U+FFFD");
   }
-  return env->NewString(reinterpret_cast<const jchar*>(units.data()),
-                        static_cast<jsize>(units.size()));
+  return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
 }
 
 Object Wrap(JNIEnv* env, jobject local) {
@@ -142,23 +139,34 @@ std::optional<Value> FromJavaObject(JNIEnv* env, jobject o) {
 
 const char* KindName(Kind k) {
   switch (k) {
-    case Kind::Void: return "void";
-    case Kind::Bool: return "boolean";
-    case Kind::Int: return "int";
-    case Kind::String: return "String";
-    case Kind::StringArray: return "String[]";
-    case Kind::Object: return "Object";
+    case Kind::Void:
+      return "void";
+    case Kind::Bool:
+      return "boolean";
+    case Kind::Int:
+      return "int";
+    case Kind::String:
+      return "String";
+    case Kind::StringArray:
+      return "String[]";
+    case Kind::Object:
+      return "Object";
   }
   return "?";
 }
 
 std::string Describe(JNIEnv* env, const Value& v) {
   switch (v.index()) {
-    case 0: return "null";
-    case 1: return "boolean";
-    case 2: return "int";
-    case 3: return "String";
-    case 4: return "String[]";
+    case 0:
+      return "null";
+    case 1:
+      return "boolean";
+    case 2:
+      return "int";
+    case 3:
+      return "String";
+    case 4:
+      return "String[]";
     default: {
       const Object& o = std::get<Object>(v);
       if (o.IsNull()) return "null";

@@ -99,8 +99,7 @@ void Start(Machine& m) {
   if (classPath.empty()) classPath.push_back(TWINORBS_JAVA_CLASS_PATH);
   for (const auto& entry : classPath) {
     if (!std::filesystem::exists(entry)) {
-      Log("Java: the JVM is not started: class path entry \"" + EscapeForLog(entry) +
-          "\" does not exist");
+      Log("Java: the JVM is not started: class path entry \"" + EscapeForLog(entry) + "\" does not exist");
       return;
     }
   }
@@ -159,9 +158,8 @@ void Start(Machine& m) {
     // again, so it stays unused.
     return;
   }
-  m.cost = StartCost{
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count(),
-      ResidentKilobytes() - residentBefore};
+  m.cost = StartCost{std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count(),
+                     ResidentKilobytes() - residentBefore};
   m.state = State::Running;
   runningVm.store(vm);
 }

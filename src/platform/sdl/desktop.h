@@ -42,8 +42,8 @@ struct Desktop {
 };
 
 // Opens the window and adds input (or the window's following of the engine's screen),
-// renderer and sound to the engine as systems, in that order. When no window or renderer can be had, nothing is added and the result is empty
-// (the reason is in the log). Sound that cannot be had leaves `audio` empty.
+// renderer and sound to the engine as systems, in that order. When no window or renderer can be had, nothing is added
+// and the result is empty (the reason is in the log). Sound that cannot be had leaves `audio` empty.
 Desktop AddDesktopSystems(engine::Engine& e, const DesktopOptions& options);
 
 }  // namespace engine::sdl

@@ -10,9 +10,8 @@ namespace engine::sdl {
 // (u_size is the face's world size), which is where edges, bevels and cues are measured.
 // Built twice: plain shapes skip the cue, rim and flat code (WITH_CUES undefined), which a
 // software renderer would otherwise run for every pixel of every shape.
-const ShaderSource kMeshShader{
-    "mesh",
-    R"(layout(location = 0) in vec3 a_position;
+const ShaderSource kMeshShader{"mesh",
+                               R"(layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 uniform mat4 u_viewProjection;
 uniform mat4 u_model;
@@ -28,7 +27,7 @@ void main() {
   gl_Position = u_viewProjection * u_model * vec4(p, 1.0);
 }
 )",
-    R"(in vec3 v_normal;
+                               R"(in vec3 v_normal;
 in vec3 v_local;
 uniform vec4 u_color;
 uniform vec3 u_towardsLight;
@@ -115,9 +114,8 @@ void main() {
 // A sphere as a disc that faces the viewer: the quad's corners are at (+-1, +-1) times
 // u_outer radii; inside one radius the disc is shaded as a ball in the camera's frame,
 // outside it (to u_outer) it is a glow ring. u_pass 0 draws the ball, 1 the ring.
-const ShaderSource kBallShader{
-    "ball",
-    R"(layout(location = 0) in vec2 a_corner;
+const ShaderSource kBallShader{"ball",
+                               R"(layout(location = 0) in vec2 a_corner;
 uniform vec3 u_centre;
 uniform vec2 u_extent;
 out vec2 v_corner;
@@ -126,7 +124,7 @@ void main() {
   gl_Position = vec4(u_centre.xy + a_corner * u_extent, u_centre.z, 1.0);
 }
 )",
-    R"(in vec2 v_corner;
+                               R"(in vec2 v_corner;
 uniform vec4 u_color;
 uniform vec3 u_towardsLight;
 uniform float u_outer;
@@ -167,9 +165,8 @@ void main() {
 }
 )"};
 
-const ShaderSource kSpriteShader{
-    "sprite",
-    R"(layout(location = 0) in vec3 a_position;
+const ShaderSource kSpriteShader{"sprite",
+                                 R"(layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_matrix;
@@ -181,7 +178,7 @@ void main() {
   gl_Position = u_matrix * vec4(a_position, 1.0);
 }
 )",
-    R"(in vec2 v_uv;
+                                 R"(in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
 layout(location = 0) out vec4 o_color;
@@ -197,7 +194,8 @@ const ShaderSource& MeshWithCuesShader() {
 }
 
 std::string WithVersion(const char* body, bool gles) {
-  return std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + body;
+  return std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") +
+         body;
 }
 
 namespace {

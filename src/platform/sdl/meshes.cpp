@@ -20,9 +20,9 @@ void AddQuad(MeshData& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 no
 MeshData Box() {
   MeshData m;
   // Each face: its normal and two axes spanning it.
-  const Vector3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-                               {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                               {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}};
+  const Vector3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                               {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                               {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}};
   for (const auto& f : faces) {
     Vector3 c = f[0] * 0.5f, u = f[1] * 0.5f, v = f[2] * 0.5f;
     AddQuad(m, c - u - v, c + u - v, c + u + v, c - u + v, f[0]);
@@ -84,9 +84,12 @@ MeshData Cylinder() {
 
 MeshData BuildMesh(engine::MeshShape shape) {
   switch (shape) {
-    case engine::MeshShape::Sphere: return Sphere();
-    case engine::MeshShape::Cylinder: return Cylinder();
-    case engine::MeshShape::Box: break;
+    case engine::MeshShape::Sphere:
+      return Sphere();
+    case engine::MeshShape::Cylinder:
+      return Cylinder();
+    case engine::MeshShape::Box:
+      break;
   }
   return Box();
 }

@@ -60,7 +60,8 @@ MixerAudio::~MixerAudio() {
 Mix_Chunk* MixerAudio::ChunkFor(const std::shared_ptr<const engine::audio::ClipData>& clip) {
   if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second.chunk;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, engine::audio::kSampleRate, spec_.format, spec_.channels, spec_.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, engine::audio::kSampleRate, spec_.format, spec_.channels, spec_.freq) <
+      0) {
     engine::Log("Audio: cannot convert '" + engine::EscapeForLog(clip->name) + "' for the device: " + SDL_GetError());
     return nullptr;
   }

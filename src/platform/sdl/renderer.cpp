@@ -3,8 +3,8 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -347,7 +347,7 @@ void GlRenderer::DrawCamera(const engine::Camera& camera) {
     Color bg = camera.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(OpensWithOpaqueScreen(engine::draw::UiBackgroundList()) ? GL_DEPTH_BUFFER_BIT
-                                                                      : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                                                                    : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // A fresh screen gets the background list before anything of the scene.
     DrawUi(engine::draw::UiBackgroundList());
   } else {
@@ -559,7 +559,10 @@ void GlRenderer::DrawUi(const engine::draw::DrawList& list) {
   Batch batch{whiteTexture_};
   auto flush = [&] {
     if (batch_.empty()) return;
-    if (batch.blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    if (batch.blend)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
     glBindSampler(0, batch.sampler);
     FlushSprites(batch.texture, canvas);
   };
@@ -620,7 +623,8 @@ std::vector<std::uint8_t> GlRenderer::ReadPixels() const {
   rows.resize(bottomUp.size());
   const std::size_t stride = static_cast<std::size_t>(width_) * 4;
   for (int y = 0; y < height_; ++y)
-    std::copy_n(&bottomUp[static_cast<std::size_t>(height_ - 1 - y) * stride], stride, &rows[static_cast<std::size_t>(y) * stride]);
+    std::copy_n(&bottomUp[static_cast<std::size_t>(height_ - 1 - y) * stride], stride,
+                &rows[static_cast<std::size_t>(y) * stride]);
   return rows;
 }
 
@@ -635,7 +639,9 @@ bool GlRenderer::SavePng(const std::filesystem::path& path) const {
   // Encoded in memory and then written, so a file that takes the bytes but cannot keep
   // them (a full disk) is reported too.
   std::string png;
-  const auto append = [](void* to, void* data, int size) { static_cast<std::string*>(to)->append(static_cast<char*>(data), size); };
+  const auto append = [](void* to, void* data, int size) {
+    static_cast<std::string*>(to)->append(static_cast<char*>(data), size);
+  };
   std::ofstream out;
   if (stbi_write_png_to_func(append, &png, width_, height_, 4, rgba.data(), width_ * 4))
     out.open(path, std::ios::binary);

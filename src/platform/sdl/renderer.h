@@ -29,8 +29,8 @@ class GlRenderer final : public engine::System {
   // pixel smooth the edges (held to what the context offers; 0 or 1: none), on a software
   // renderer only when `samplesOnCpu`. Without `keepFrame` the frame goes straight into the
   // window and ReadPixels has nothing. Null, with one log line, when a shader does not build.
-  static std::shared_ptr<GlRenderer> Create(std::shared_ptr<Window> window, int samples = 0,
-                                            bool samplesOnCpu = true, bool keepFrame = true);
+  static std::shared_ptr<GlRenderer> Create(std::shared_ptr<Window> window, int samples = 0, bool samplesOnCpu = true,
+                                            bool keepFrame = true);
   ~GlRenderer() override;
   // Whether the current context's renderer is a software one.
   static bool DrawsOnTheCpu();

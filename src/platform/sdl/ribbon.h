@@ -27,7 +27,7 @@ void AppendRibbon(const std::vector<engine::Vector3>& points, float startWidth, 
 
 // Appends one square of edge `size` centred at `centre`, spanned by the camera's right and
 // up axes, with texture coordinates covering a whole picture.
-void AppendBillboard(engine::Vector3 centre, float size, engine::Color color, engine::Vector3 right,
-                     engine::Vector3 up, std::vector<SpriteVertex>& out);
+void AppendBillboard(engine::Vector3 centre, float size, engine::Color color, engine::Vector3 right, engine::Vector3 up,
+                     std::vector<SpriteVertex>& out);
 
 }  // namespace engine::sdl

@@ -16,8 +16,8 @@ namespace engine::sdl {
 
 class TextAtlas {
  public:
-  static constexpr int kSize = 1024;          // texture edge, pixels
-  static constexpr float kBakeHeight = 64;    // line height the glyphs are baked at
+  static constexpr int kSize = 1024;        // texture edge, pixels
+  static constexpr float kBakeHeight = 64;  // line height the glyphs are baked at
 
   // Bakes printable ASCII, Latin-1 and the replacement character. False when the font is
   // missing or the glyphs do not fit.

@@ -32,7 +32,8 @@ std::shared_ptr<Window> Window::Open(const WindowOptions& options) {
   }
   w->gles_ = options.gles;
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -51,8 +52,8 @@ std::shared_ptr<Window> Window::Open(const WindowOptions& options) {
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   w->windowedWidth_ = width;
   w->windowedHeight_ = height;
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, flags);
+  w->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!w->window_) {
     engine::Log(std::string("Window: cannot open a window: ") + SDL_GetError());
     return nullptr;  // the destructor hands the video subsystem back
@@ -114,14 +115,23 @@ void Window::windowedSize(int& width, int& height) const {
 bool Window::Note(const SDL_WindowEvent& event) {
   const bool before = inBackground();
   switch (event.event) {
-    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focused_ = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focused_ = true;
+      break;
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      minimized_ = true;
+      break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
-    default: break;
+    case SDL_WINDOWEVENT_SHOWN:
+      minimized_ = false;
+      break;
+    default:
+      break;
   }
   return inBackground() != before;
 }

@@ -42,7 +42,8 @@ AchievementRecord::AchievementRecord(sqlite3* db) : db_(db) {
     return;
   }
   while (sqlite3_step(read.stmt) == SQLITE_ROW) {
-    std::string id(reinterpret_cast<const char*>(sqlite3_column_text(read.stmt, 0)), sqlite3_column_bytes(read.stmt, 0));
+    std::string id(reinterpret_cast<const char*>(sqlite3_column_text(read.stmt, 0)),
+                   sqlite3_column_bytes(read.stmt, 0));
     progress_[id] = std::clamp(sqlite3_column_double(read.stmt, 1), 0.0, 100.0);
   }
 }

@@ -114,7 +114,6 @@ void AdOverlay::Build() {
   mark.SetColor({0.1f, 0.1f, 0.1f, 1});
   screen_ = &screen;
   screen.SetActive(false);
-
 }
 
 void AdOverlay::Present(std::string network, int seconds, std::function<void()> closed) {

@@ -19,13 +19,13 @@ namespace engine::sim {
 
 struct AdProfile {
   std::string name = "always";
-  int fillPercent = 100;               // chance that a load fills, 0..100
-  float loadSeconds = 0.5f;            // real time from a request to its answer
+  int fillPercent = 100;     // chance that a load fills, 0..100
+  float loadSeconds = 0.5f;  // real time from a request to its answer
   std::string failureMessage = "No fill";
-  float adSeconds = 5.0f;              // real time a full-screen ad runs
-  int skipPercent = 0;                 // chance that the viewer closes it early, 0..100
-  bool ownThread = true;               // events come on the network's own thread
-  std::uint32_t seed = 1;              // the same seed gives the same sequence of events
+  float adSeconds = 5.0f;  // real time a full-screen ad runs
+  int skipPercent = 0;     // chance that the viewer closes it early, 0..100
+  bool ownThread = true;   // events come on the network's own thread
+  std::uint32_t seed = 1;  // the same seed gives the same sequence of events
 
   // A profile by name; nothing (and one log line) for an unknown name.
   static std::optional<AdProfile> Named(std::string_view name, std::uint32_t seed = 1);
@@ -33,7 +33,7 @@ struct AdProfile {
 
 // A full-screen ad that a simulated network has up, for the desktop overlay to draw.
 struct ScreenAd {
-  std::string network;  // "AdMob", "Tapjoy", "VideoNet", "Vexa"
+  std::string network;    // "AdMob", "Tapjoy", "VideoNet", "Vexa"
   float secondsLeft = 0;  // real time until it closes by itself
 };
 

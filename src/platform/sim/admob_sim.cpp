@@ -22,9 +22,12 @@ bool WithSim(Fn fn) {
 
 const char* KindName(engine::admob::Ad::Kind kind) {
   switch (kind) {
-    case engine::admob::Ad::Kind::Banner: return "BannerView";
-    case engine::admob::Ad::Kind::Interstitial: return "InterstitialAd";
-    case engine::admob::Ad::Kind::RewardedVideo: return "RewardBasedVideoAd";
+    case engine::admob::Ad::Kind::Banner:
+      return "BannerView";
+    case engine::admob::Ad::Kind::Interstitial:
+      return "InterstitialAd";
+    case engine::admob::Ad::Kind::RewardedVideo:
+      return "RewardBasedVideoAd";
   }
   return "Ad";
 }
@@ -162,13 +165,13 @@ void AdMobSim::Input(engine::Engine& engine) {
   {
     std::lock_guard lock(mutex_);
     clock_ += engine.unscaledDeltaTime();
-    auto split = std::stable_partition(pending_.begin(), pending_.end(), [this](const Pending& p) { return p.due > clock_; });
+    auto split =
+        std::stable_partition(pending_.begin(), pending_.end(), [this](const Pending& p) { return p.due > clock_; });
     due.assign(std::make_move_iterator(split), std::make_move_iterator(pending_.end()));
     pending_.erase(split, pending_.end());
   }
-  std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
-    return a.due != b.due ? a.due < b.due : a.order < b.order;
-  });
+  std::sort(due.begin(), due.end(),
+            [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
   for (Pending& p : due) {
     if (thread_)
       thread_->Post([this, p = std::move(p)]() mutable { Deliver(std::move(p)); });
@@ -197,7 +200,9 @@ void AdMobSim::Deliver(Pending p) {
       args.message = p.message;
       ad->OnAdFailedToLoad.Raise(*ad, args);
       break;
-    case What::Opening: ad->OnAdOpening.Raise(*ad, args); break;
+    case What::Opening:
+      ad->OnAdOpening.Raise(*ad, args);
+      break;
     case What::Started:
       if (video) video->OnAdStarted.Raise(*ad, args);
       break;
@@ -217,7 +222,8 @@ void AdMobSim::Deliver(Pending p) {
       ad->OnAdClosed.Raise(*ad, args);
       break;
     }
-    case What::Done: break;
+    case What::Done:
+      break;
   }
 }
 
@@ -240,7 +246,8 @@ void AdEvent::Raise(Ad& sender, const AdEventArgs& args) {
   std::lock_guard lock(mutex_);
   auto handlers = handlers_;  // a handler may unsubscribe while the event runs
   for (auto& [token, handler] : handlers) {
-    const bool still = std::any_of(handlers_.begin(), handlers_.end(), [t = token](const auto& h) { return h.first == t; });
+    const bool still =
+        std::any_of(handlers_.begin(), handlers_.end(), [t = token](const auto& h) { return h.first == t; });
     if (still) handler(sender, args);
   }
 }
@@ -248,7 +255,8 @@ void AdEvent::Raise(Ad& sender, const AdEventArgs& args) {
 Ad::Ad(Kind kind, std::string adUnitId)
     : kind_(kind),
       adUnitId_(std::move(adUnitId)),
-      text_(std::string(engine::sim::KindName(kind)) + "#" + std::to_string(++engine::sim::gAdNumber) + " " + adUnitId_) {}
+      text_(std::string(engine::sim::KindName(kind)) + "#" + std::to_string(++engine::sim::gAdNumber) + " " +
+            adUnitId_) {}
 
 namespace {
 template <class T>
@@ -256,9 +264,7 @@ std::shared_ptr<T> Adopted(std::shared_ptr<T> ad) {
   engine::sim::WithSim([&](engine::sim::AdMobSim& s) { s.Adopt(ad); });
   return ad;
 }
-void NoSdk(Ad& ad) {
-  engine::Log(ad.ToString() + ": No AdMob SDK in this run");
-}
+void NoSdk(Ad& ad) { engine::Log(ad.ToString() + ": No AdMob SDK in this run"); }
 }  // namespace
 
 std::shared_ptr<BannerView> BannerView::Create(const std::string& adUnitId, AdSize size, AdPosition position) {
@@ -313,7 +319,8 @@ void RewardBasedVideoAd::Show() {
 }
 
 void MobileAds::Initialize(std::function<void()> done) {
-  if (!engine::sim::WithSim([&](engine::sim::AdMobSim& s) { s.Initialize(std::move(done)); })) engine::Log("No AdMob SDK in this run");
+  if (!engine::sim::WithSim([&](engine::sim::AdMobSim& s) { s.Initialize(std::move(done)); }))
+    engine::Log("No AdMob SDK in this run");
 }
 
 }  // namespace engine::admob

@@ -113,7 +113,8 @@ void GameServicesSim::Input(engine::Engine& engine) {
   // An answer may ask for more (a sign-in from the switch it sets): that waits for its
   // own delay, not for this loop.
   std::vector<Pending> due;
-  auto firstWaiting = std::stable_partition(pending_.begin(), pending_.end(), [](const Pending& p) { return p.left <= 0; });
+  auto firstWaiting =
+      std::stable_partition(pending_.begin(), pending_.end(), [](const Pending& p) { return p.left <= 0; });
   std::move(pending_.begin(), firstWaiting, std::back_inserter(due));
   pending_.erase(pending_.begin(), firstWaiting);
   for (Pending& p : due) p.answer();

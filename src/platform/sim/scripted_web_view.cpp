@@ -45,9 +45,7 @@ class ScriptedWebView::Page final : public engine::WebViewObject::Page {
 
   void Message(const std::string& text) { options_.report({Report::Kind::Message, text}); }
 
-  std::vector<std::string> history() const {
-    return {history_.begin(), history_.begin() + (shown_ + 1)};
-  }
+  std::vector<std::string> history() const { return {history_.begin(), history_.begin() + (shown_ + 1)}; }
   std::string shownURL() const { return shown_ >= 0 ? history_[shown_] : std::string(); }
   bool visible() const { return visible_; }
   const std::array<int, 4>& margins() const { return margins_; }

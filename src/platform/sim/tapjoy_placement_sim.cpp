@@ -25,7 +25,8 @@ void TapjoyPlacementSim::RequestContent(engine::TJPlacement& placement) {
   placement.contentReady_ = false;
   const bool connected = engine::Tapjoy::IsConnected();
   const bool fills = connected && dice_.Fills();
-  pending_.push_back({clock_ + (connected ? profile_.loadSeconds : 0), placement.shared_from_this(), What::Answer, fills});
+  pending_.push_back(
+      {clock_ + (connected ? profile_.loadSeconds : 0), placement.shared_from_this(), What::Answer, fills});
 }
 
 void TapjoyPlacementSim::ShowContent(engine::TJPlacement& placement) {
@@ -51,7 +52,8 @@ void TapjoyPlacementSim::CloseEarly() {
 void TapjoyPlacementSim::Input(engine::Engine& engine) {
   clock_ += engine.unscaledDeltaTime();
   // Handlers may request content again while we deliver: take what is due first.
-  auto split = std::stable_partition(pending_.begin(), pending_.end(), [this](const Pending& p) { return p.due > clock_; });
+  auto split =
+      std::stable_partition(pending_.begin(), pending_.end(), [this](const Pending& p) { return p.due > clock_; });
   std::vector<Pending> due(std::make_move_iterator(split), std::make_move_iterator(pending_.end()));
   pending_.erase(split, pending_.end());
   std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
@@ -71,7 +73,9 @@ void TapjoyPlacementSim::Deliver(const Pending& p) {
       engine::Tapjoy::OnRequestSuccess().Raise(placement);
       engine::Tapjoy::OnContentReady().Raise(placement);
       return;
-    case What::Show: engine::Tapjoy::OnContentShow().Raise(placement); return;
+    case What::Show:
+      engine::Tapjoy::OnContentShow().Raise(placement);
+      return;
     case What::Dismiss:
       showing_.reset();
       engine::Tapjoy::OnContentDismiss().Raise(placement);

@@ -71,7 +71,8 @@ void TapjoySim::Track(std::string_view category, std::string_view name, std::int
 
 void TapjoySim::Append(const TrackedEvent& event) {
   if (settings_.analyticsFile.empty()) return;
-  nlohmann::json line = {{"time", UtcNow()}, {"category", event.category}, {"name", event.name}, {"value", event.value}};
+  nlohmann::json line = {
+      {"time", UtcNow()}, {"category", event.category}, {"name", event.name}, {"value", event.value}};
   std::ofstream out(settings_.analyticsFile, std::ios::app | std::ios::binary);
   // Texts that are not UTF-8 are written with replacement characters rather than lost.
   out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

@@ -91,9 +91,12 @@ namespace engine::videonet {
 
 const char* ShowResultName(ShowResult result) {
   switch (result) {
-    case ShowResult::Failed: return "Failed";
-    case ShowResult::Skipped: return "Skipped";
-    case ShowResult::Finished: return "Finished";
+    case ShowResult::Failed:
+      return "Failed";
+    case ShowResult::Skipped:
+      return "Skipped";
+    case ShowResult::Finished:
+      return "Finished";
   }
   return "Failed";
 }
@@ -102,7 +105,8 @@ void VideoNet::SetListener(Listener* listener) {
   if (engine::sim::gCurrent) engine::sim::gCurrent->SetListener(listener);
 }
 void VideoNet::RemoveListener(Listener* listener) {
-  if (engine::sim::gCurrent && engine::sim::gCurrent->listener() == listener) engine::sim::gCurrent->SetListener(nullptr);
+  if (engine::sim::gCurrent && engine::sim::gCurrent->listener() == listener)
+    engine::sim::gCurrent->SetListener(nullptr);
 }
 void VideoNet::Initialize(std::string_view gameId, bool) {
   if (!engine::sim::gCurrent) {
@@ -111,7 +115,9 @@ void VideoNet::Initialize(std::string_view gameId, bool) {
   }
   engine::sim::gCurrent->Initialize(gameId);
 }
-bool VideoNet::IsReady(std::string_view placementId) { return engine::sim::gCurrent && engine::sim::gCurrent->IsReady(placementId); }
+bool VideoNet::IsReady(std::string_view placementId) {
+  return engine::sim::gCurrent && engine::sim::gCurrent->IsReady(placementId);
+}
 void VideoNet::Show(std::string_view placementId) {
   if (engine::sim::gCurrent) engine::sim::gCurrent->Show(placementId);
 }

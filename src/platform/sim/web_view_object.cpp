@@ -51,11 +51,21 @@ void WebViewObject::Update() {
   for (const Report& r : due) {
     const std::function<void(const std::string&)>* callback = nullptr;
     switch (r.kind) {
-      case Report::Kind::Message: callback = &callbacks_.message; break;
-      case Report::Kind::Error: callback = &callbacks_.error; break;
-      case Report::Kind::HttpError: callback = &callbacks_.httpError; break;
-      case Report::Kind::Started: callback = &callbacks_.started; break;
-      case Report::Kind::Loaded: callback = &callbacks_.loaded; break;
+      case Report::Kind::Message:
+        callback = &callbacks_.message;
+        break;
+      case Report::Kind::Error:
+        callback = &callbacks_.error;
+        break;
+      case Report::Kind::HttpError:
+        callback = &callbacks_.httpError;
+        break;
+      case Report::Kind::Started:
+        callback = &callbacks_.started;
+        break;
+      case Report::Kind::Loaded:
+        callback = &callbacks_.loaded;
+        break;
     }
     if (*callback) (*callback)(r.text);
     if (r.kind == Report::Kind::Started && page_) page_->StartedHandled();

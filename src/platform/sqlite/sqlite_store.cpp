@@ -37,8 +37,10 @@ void BindText(sqlite3_stmt* s, int index, std::string_view text) {
 
 // How long a store that another program holds locked is waited for.
 constexpr int kBusyWaitMs = 2000;
-constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
-constexpr const char* kUpsert = "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2";
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2";
 
 // Makes a new, empty store at `path` in one step: it is built beside it under a name of
 // this process's own and linked into place, so a full disk leaves no empty file and of
@@ -48,7 +50,8 @@ bool CreateStoreFile(const std::filesystem::path& path, std::string& why) {
   building += ".new-" + std::to_string(getpid());
   auto tidy = [&] {
     std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(building.string() + suffix, ignored);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+      std::filesystem::remove(building.string() + suffix, ignored);
   };
   tidy();
   sqlite3* db = nullptr;
@@ -210,11 +213,11 @@ SqliteStore::Outcome SqliteStore::ReadValues() {
     switch (sqlite3_column_type(read.stmt, 1)) {
       case SQLITE_INTEGER: {
         const std::int64_t stored = sqlite3_column_int64(read.stmt, 1);
-        const auto value = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(stored, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        const auto value = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            stored, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
         if (value != stored && !clamped) {
-          Log("store: " + ShortenForLog(key) + " holds " + std::to_string(stored) + ", outside the 32-bit range; read as " +
-              std::to_string(value));
+          Log("store: " + ShortenForLog(key) + " holds " + std::to_string(stored) +
+              ", outside the 32-bit range; read as " + std::to_string(value));
           clamped = true;
         }
         values_.insert_or_assign(key, value);
@@ -285,7 +288,8 @@ std::shared_ptr<KeyValueStore> SqliteStore::Open(const std::filesystem::path& pa
   store->CloseDatabase();
   store->Unlock();
 
-  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  auto stamp =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::filesystem::path aside = path;
   aside += ".corrupt-" + std::to_string(stamp);
   std::filesystem::rename(path, aside, ec);

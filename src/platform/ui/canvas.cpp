@@ -18,7 +18,8 @@ void Canvas::Describe(engine::Fields& f) { f("sortingOrder", sortingOrder_); }
 
 void Canvas::Awake() {
   if (!dynamic_cast<RectTransform*>(&transform())) {
-    engine::Log("Canvas \"" + detail::PathOf(gameObject()) + "\" has no RectTransform; nothing under it is drawn or touched");
+    engine::Log("Canvas \"" + detail::PathOf(gameObject()) +
+                "\" has no RectTransform; nothing under it is drawn or touched");
     return;
   }
   engine::Engine& e = engine::Current();

@@ -3,9 +3,7 @@
 namespace ui {
 
 namespace {
-Color Clamped(Color c) {
-  return {math::Clamp01(c.r), math::Clamp01(c.g), math::Clamp01(c.b), math::Clamp01(c.a)};
-}
+Color Clamped(Color c) { return {math::Clamp01(c.r), math::Clamp01(c.g), math::Clamp01(c.b), math::Clamp01(c.a)}; }
 }  // namespace
 
 Color Graphic::DrawColor() const {

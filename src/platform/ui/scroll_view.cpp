@@ -62,7 +62,10 @@ ScrollView::Bounds ScrollView::ContentBounds() const {
   const engine::draw::Rect c = content_->rect();
   const Vector3 a = view.InverseTransformPoint(content_->TransformPoint({c.x, c.y, 0}));
   const Vector3 b = view.InverseTransformPoint(content_->TransformPoint({c.x + c.w, c.y + c.h, 0}));
-  return {{v.x, v.y}, {v.x + v.w, v.y + v.h}, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+  return {{v.x, v.y},
+          {v.x + v.w, v.y + v.h},
+          {std::min(a.x, b.x), std::min(a.y, b.y)},
+          {std::max(a.x, b.x), std::max(a.y, b.y)}};
 }
 
 Vector2 ScrollView::OutOfBounds(const Bounds& b) const {
@@ -126,7 +129,8 @@ Vector2 ScrollView::NormalizedAsLaid() const {
   const Bounds b = ContentBounds();
   Vector2 out;
   for (int axis = 0; axis < 2; ++axis) {
-    const float hidden = (Axis(b.contentMax, axis) - Axis(b.contentMin, axis)) - (Axis(b.viewMax, axis) - Axis(b.viewMin, axis));
+    const float hidden =
+        (Axis(b.contentMax, axis) - Axis(b.contentMin, axis)) - (Axis(b.viewMax, axis) - Axis(b.viewMin, axis));
     if (hidden > 0) Axis(out, axis) = (Axis(b.viewMin, axis) - Axis(b.contentMin, axis)) / hidden;
   }
   return out;
@@ -136,8 +140,10 @@ Vector2 ScrollView::PlaceAt(Vector2 normalized) {
   const Bounds b = ContentBounds();
   Vector2 delta;
   for (int axis = 0; axis < 2; ++axis) {
-    const float hidden = (Axis(b.contentMax, axis) - Axis(b.contentMin, axis)) - (Axis(b.viewMax, axis) - Axis(b.viewMin, axis));
-    if (hidden > 0) Axis(delta, axis) = Axis(b.viewMin, axis) - Axis(normalized, axis) * hidden - Axis(b.contentMin, axis);
+    const float hidden =
+        (Axis(b.contentMax, axis) - Axis(b.contentMin, axis)) - (Axis(b.viewMax, axis) - Axis(b.viewMin, axis));
+    if (hidden > 0)
+      Axis(delta, axis) = Axis(b.viewMin, axis) - Axis(normalized, axis) * hidden - Axis(b.contentMin, axis);
   }
   MoveContent(delta);
   return delta;

@@ -49,7 +49,8 @@ struct Placement {
 
 Clip Bounds(const Placement& at, const engine::draw::Rect& r) {
   Clip out{kInfinity, kInfinity, -kInfinity, -kInfinity};
-  for (Vector2 corner : {Vector2{r.x, r.y}, Vector2{r.x + r.w, r.y}, Vector2{r.x, r.y + r.h}, Vector2{r.x + r.w, r.y + r.h}}) {
+  for (Vector2 corner :
+       {Vector2{r.x, r.y}, Vector2{r.x + r.w, r.y}, Vector2{r.x, r.y + r.h}, Vector2{r.x + r.w, r.y + r.h}}) {
     const Vector3 w = at.Point(corner);
     out = {std::min(out.x0, w.x), std::min(out.y0, w.y), std::max(out.x1, w.x), std::max(out.y1, w.y)};
   }

@@ -67,7 +67,7 @@ constexpr int kMaxEventsPerFrame = 500;
 }  // namespace
 
 struct WebKitHost::Shared {
-  bool backKey = false;   // Escape or a close request in a page's window since the last frame
+  bool backKey = false;    // Escape or a close request in a page's window since the last frame
   Page* latest = nullptr;  // cleared by the page when it closes
 };
 
@@ -227,8 +227,9 @@ class WebKitHost::Page final : public engine::WebViewObject::Page {
     auto* page = static_cast<Page*>(self);
     page->failed_ = true;
     // Loads that we stopped ourselves (a dropped navigation, a new one) are no failure.
-    const bool ours = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    const bool ours =
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
     if (!ours) page->Tell(Report::Kind::Error, error && error->message ? error->message : "the page failed to load");
     return TRUE;  // no built-in error page: the game decides what happens next
   }

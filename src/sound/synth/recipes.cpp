@@ -83,13 +83,15 @@ bool FindRecipe(std::string_view name, Recipe& out) {
   } else if (name == "_ui_click_basic") {
     out = Make(0.06f, {Pitched(W::Sine, 0, 0.05f, 1400, 1100, 1, 3), NoiseBurst(0, 0.01f, 6000, 0.3f)});
   } else if (name == "_ui_click_gamePlay") {
-    out = Make(0.2f, {Pitched(W::Triangle, 0, 0.08f, Note(76), Note(76), 1), Pitched(W::Triangle, 0.07f, 0.12f, Note(83), Note(83), 1)});
+    out = Make(0.2f, {Pitched(W::Triangle, 0, 0.08f, Note(76), Note(76), 1),
+                      Pitched(W::Triangle, 0.07f, 0.12f, Note(83), Note(83), 1)});
   } else if (name == "_shoot") {
     out = Make(0.3f, {Pitched(W::Sine, 0, 0.25f, 900, 260, 1), NoiseBurst(0, 0.28f, 2500, 0.6f, 1.5f)});
   } else if (name == "_fusion") {
     Recipe r = Make(1.0f, {});
     const int notes[4] = {72, 76, 79, 84};
-    for (int i = 0; i < 4; ++i) r.tones.push_back(Pitched(W::Sine, i * 0.08f, 0.9f - i * 0.08f, Note(notes[i]), Note(notes[i]), 0.8f, 2.5f));
+    for (int i = 0; i < 4; ++i)
+      r.tones.push_back(Pitched(W::Sine, i * 0.08f, 0.9f - i * 0.08f, Note(notes[i]), Note(notes[i]), 0.8f, 2.5f));
     Tone shimmer = Pitched(W::Sine, 0, 0.9f, Note(96), Note(96), 0.25f, 2);
     shimmer.vibratoHz = 9;
     shimmer.vibratoDepth = 0.02f;
@@ -122,7 +124,9 @@ bool FindRecipe(std::string_view name, Recipe& out) {
   } else if (name == "_ui_stageClear") {
     Recipe r = Make(0.9f, {});
     const int notes[4] = {72, 76, 79, 84};
-    for (int i = 0; i < 4; ++i) r.tones.push_back(Pitched(W::Square, i * 0.12f, i == 3 ? 0.5f : 0.13f, Note(notes[i]), Note(notes[i]), 0.35f, 1.5f));
+    for (int i = 0; i < 4; ++i)
+      r.tones.push_back(
+          Pitched(W::Square, i * 0.12f, i == 3 ? 0.5f : 0.13f, Note(notes[i]), Note(notes[i]), 0.35f, 1.5f));
     out = r;
   } else if (name == "_destroy_basic") {
     out = Make(0.26f, {NoiseBurst(0, 0.25f, 3000, 1, 3), Pitched(W::Square, 0, 0.06f, 140, 90, 0.3f)});

@@ -31,11 +31,16 @@ class Noise {
 
 float Oscillate(Wave wave, float phase) {  // phase in cycles, 0..1
   switch (wave) {
-    case Wave::Sine: return std::sin(kTwoPi * phase);
-    case Wave::Triangle: return 1 - 4 * std::fabs(phase - 0.5f);
-    case Wave::Square: return phase < 0.5f ? 1.0f : -1.0f;
-    case Wave::Saw: return 2 * phase - 1;
-    case Wave::Noise: return 0;
+    case Wave::Sine:
+      return std::sin(kTwoPi * phase);
+    case Wave::Triangle:
+      return 1 - 4 * std::fabs(phase - 0.5f);
+    case Wave::Square:
+      return phase < 0.5f ? 1.0f : -1.0f;
+    case Wave::Saw:
+      return 2 * phase - 1;
+    case Wave::Noise:
+      return 0;
   }
   return 0;
 }

@@ -12,11 +12,25 @@
 namespace sound::synth {
 
 inline constexpr std::array<std::string_view, 19> kClipNames = {
-    "_Main",          "_ui_click_basic",    "_ui_click_gamePlay", "_shoot",
-    "_fusion",        "_die",               "_sizeChange_up",     "_sizeChange_down",
-    "_hit_none",      "_hit_bounce",        "_hit_stick",         "_pass_oneWay",
-    "_hit_oneWay",    "_pass_velocity_slow", "_pass_velocity_fast", "_ui_stageClear",
-    "_destroy_basic", "_destroy_die",       "_destroy_sizeChange",
+    "_Main",
+    "_ui_click_basic",
+    "_ui_click_gamePlay",
+    "_shoot",
+    "_fusion",
+    "_die",
+    "_sizeChange_up",
+    "_sizeChange_down",
+    "_hit_none",
+    "_hit_bounce",
+    "_hit_stick",
+    "_pass_oneWay",
+    "_hit_oneWay",
+    "_pass_velocity_slow",
+    "_pass_velocity_fast",
+    "_ui_stageClear",
+    "_destroy_basic",
+    "_destroy_die",
+    "_destroy_sizeChange",
 };
 
 enum class Wave { Sine, Triangle, Square, Saw, Noise };
@@ -24,7 +38,7 @@ enum class Wave { Sine, Triangle, Square, Saw, Noise };
 // One sounding layer of a clip.
 struct Tone {
   Wave wave = Wave::Sine;
-  float start = 0;     // seconds into the clip
+  float start = 0;  // seconds into the clip
   float duration = 0.1f;
   float fromHz = 440;  // pitch at the start, sweeping exponentially to toHz
   float toHz = 440;

@@ -29,9 +29,7 @@ struct Sdk {
   java::StringArray Calls() const { return cls.CallStatic<java::StringArray>("calls").value(); }
   void Reward(const std::string& text, int count) const { cls.CallStatic("setReward", text, count); }
   void Presenter(const java::Object& p) const { cls.CallStatic("setPresenter", p); }
-  void CloseAd(int product) const {
-    cls.CallStatic<java::Object>("getInstance")->Call("closeAd", product);
-  }
+  void CloseAd(int product) const { cls.CallStatic<java::Object>("getInstance")->Call("closeAd", product); }
 };
 
 class VexaClientTest : public testjvm::JvmTest {
@@ -75,8 +73,8 @@ TEST_F(VexaClientTest, InitTwiceSendsTheFirstIdsOnly) {
   c.Init("banner-2", "interstitial-2", "video-2");
   c.ReadyAd(Product::BANNER, "banner-1");  // a later call, so the second init would be before it
   ASSERT_TRUE(reports->WaitFor("OnReady : 0 : True : Ad ready"));
-  EXPECT_THAT(sdk.Calls(), ElementsAre("init GameActivity[Twin Orbs] [banner-1, interstitial-1, video-1]",
-                                       "readyAd 0 banner-1"));
+  EXPECT_THAT(sdk.Calls(),
+              ElementsAre("init GameActivity[Twin Orbs] [banner-1, interstitial-1, video-1]", "readyAd 0 banner-1"));
   const auto heard = reports->lines();
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "OnInit : True : Vexa initialized"), 1);
 }
@@ -90,11 +88,8 @@ struct ServerCase {
 TEST_F(VexaClientTest, SetServerSendsTheServerAsOneInt) {
   Client& c = *VexaClient::BuildClient();
   const ServerCase cases[] = {
-      {Server::TEST, "setServer 3", 3},
-      {Server::STAGE, "setServer 1", 1},
-      {Server::PRODUCT, "setServer 2", 2},
-      {Server::TEST, "setServer 3", 3},
-      {Server::CHANGE, "setServer -1", 1},  // the SDK moves on from TEST to STAGE
+      {Server::TEST, "setServer 3", 3}, {Server::STAGE, "setServer 1", 1},   {Server::PRODUCT, "setServer 2", 2},
+      {Server::TEST, "setServer 3", 3}, {Server::CHANGE, "setServer -1", 1},  // the SDK moves on from TEST to STAGE
   };
   for (const auto& s : cases) {
     sdk.cls.CallStatic("clearCalls");

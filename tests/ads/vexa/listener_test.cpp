@@ -78,7 +78,10 @@ TEST(VexaListener, DropsCallsThatDoNotMatchTheInterface) {
       {"unknown_method", "onExplode", {1}, "VexaListener: unknown report onExplode; dropped"},
       {"too_few", "onReward", {2, std::string("r")}, "onReward came with arguments that are not (int, String, int)"},
       {"too_many", "onClick", {2, 3}, "onClick came with arguments that are not (int)"},
-      {"wrong_kind", "onReady", {0, 1, std::string("m")}, "onReady came with arguments that are not (int, boolean, String)"},
+      {"wrong_kind",
+       "onReady",
+       {0, 1, std::string("m")},
+       "onReady came with arguments that are not (int, boolean, String)"},
       {"null_text", "onClose", {1, java::Value{}}, "onClose came with arguments that are not (int, String)"},
   };
   for (const auto& c : cases) {

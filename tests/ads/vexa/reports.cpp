@@ -36,9 +36,8 @@ void Reports::Listen(Client& client, bool withSuccess) {
 
 bool Reports::WaitFor(const std::string& line, int times) {
   std::unique_lock lock(mutex_);
-  return heard_.wait_for(lock, std::chrono::seconds(10), [&] {
-    return std::count(lines_.begin(), lines_.end(), line) >= times;
-  });
+  return heard_.wait_for(lock, std::chrono::seconds(10),
+                         [&] { return std::count(lines_.begin(), lines_.end(), line) >= times; });
 }
 
 std::vector<std::string> Reports::lines() const {

@@ -84,14 +84,13 @@ TEST_P(ScreenToWorldRoundTrip, ComesBackToTheSamePixel) {
              cam.transform().position() + cam.transform().forward() * 7, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowsAndPlacements, ScreenToWorldRoundTrip,
-    testing::Values(RoundTrip{"hd", 1280, 720, {0, 0, -10}, {}, 60, 0},
-                    RoundTrip{"portrait_phone", 1080, 2340, {1, -2, -18}, {}, 60, 0},
-                    RoundTrip{"square_wide_fov", 800, 800, {0, 3, -6}, {}, 90, 0},
-                    RoundTrip{"tilted", 1920, 1080, {2, 5, -10}, {25, -15, 5}, 45, 0},
-                    RoundTrip{"held_at_16x9_on_4x3", 1024, 768, {0, 0, -10}, {}, 60, 16.0f / 9}),
-    [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(WindowsAndPlacements, ScreenToWorldRoundTrip,
+                         testing::Values(RoundTrip{"hd", 1280, 720, {0, 0, -10}, {}, 60, 0},
+                                         RoundTrip{"portrait_phone", 1080, 2340, {1, -2, -18}, {}, 60, 0},
+                                         RoundTrip{"square_wide_fov", 800, 800, {0, 3, -6}, {}, 90, 0},
+                                         RoundTrip{"tilted", 1920, 1080, {2, 5, -10}, {25, -15, 5}, 45, 0},
+                                         RoundTrip{"held_at_16x9_on_4x3", 1024, 768, {0, 0, -10}, {}, 60, 16.0f / 9}),
+                         [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
 
 TEST_F(CameraTest, AspectFollowsTheScreenUntilOneIsSet) {
   Screen(1000, 500);

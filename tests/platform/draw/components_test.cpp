@@ -88,13 +88,14 @@ TEST_P(AnimationSampling, InterpolatesBetweenKeys) {
   EXPECT_EQ(anim.isPlaying(), c.playing) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, AnimationSampling,
-    testing::Values(AnimationCase{"at_play", false, 0, 0, 0, true}, AnimationCase{"rising", false, 2, 0.48f, 2, true},
-                    AnimationCase{"at_peak", false, 5, 1.2f, 5, true}, AnimationCase{"settling", false, 7, 1.12f, 7, true},
-                    AnimationCase{"held_at_end", false, 15, 1, 10, false},
-                    AnimationCase{"looping_wraps", true, 12, 0.48f, 2, true}),
-    [](const testing::TestParamInfo<AnimationCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Times, AnimationSampling,
+                         testing::Values(AnimationCase{"at_play", false, 0, 0, 0, true},
+                                         AnimationCase{"rising", false, 2, 0.48f, 2, true},
+                                         AnimationCase{"at_peak", false, 5, 1.2f, 5, true},
+                                         AnimationCase{"settling", false, 7, 1.12f, 7, true},
+                                         AnimationCase{"held_at_end", false, 15, 1, 10, false},
+                                         AnimationCase{"looping_wraps", true, 12, 0.48f, 2, true}),
+                         [](const testing::TestParamInfo<AnimationCase>& info) { return info.param.name; });
 
 TEST_F(Components, AnimationPlaysOnActivationAndStopHoldsThePose) {
   engine::GameObject& go = e.CreateObject("Panel");

@@ -109,11 +109,30 @@ TEST(Pictures, DiscFillsItsSquare) {
 
 TEST(Pictures, BuiltinsAreRegisteredVisibleAndDistinct) {
   draw::RegisterBuiltinPictures();
-  const char* names[] = {"ui/rounded",  "ui/disc",          "ui/ring",      "ui/panel",  "icon/lock",
-                         "icon/star",   "icon/arrow_left",  "icon/arrow_right", "icon/restart", "icon/menu",
-                         "icon/play",   "icon/gear",        "icon/check",   "icon/close", "bg/0",
-                         "bg/1",        "bg/2",             "bg/3",         "bg/4",       "bg/5",
-                         "bg/6",        "bg/7",             "bg/8",         "bg/9"};
+  const char* names[] = {"ui/rounded",
+                         "ui/disc",
+                         "ui/ring",
+                         "ui/panel",
+                         "icon/lock",
+                         "icon/star",
+                         "icon/arrow_left",
+                         "icon/arrow_right",
+                         "icon/restart",
+                         "icon/menu",
+                         "icon/play",
+                         "icon/gear",
+                         "icon/check",
+                         "icon/close",
+                         "bg/0",
+                         "bg/1",
+                         "bg/2",
+                         "bg/3",
+                         "bg/4",
+                         "bg/5",
+                         "bg/6",
+                         "bg/7",
+                         "bg/8",
+                         "bg/9"};
   std::set<std::vector<std::uint8_t>> seen;
   for (const char* name : names) {
     const draw::PictureData* p = draw::GetPicture(draw::FindPicture(name));
@@ -130,8 +149,11 @@ TEST(Canvas, MatchesTheWindowsHeight) {
   struct Case {
     int w, h;
     float scale, width;
-  } cases[] = {{1920, 1080, 1, 1920}, {1280, 720, 720.0f / 1080, 1920}, {800, 600, 0.5555556f, 1440},
-               {2560, 1080, 1, 2560}, {0, 0, 1, 1920}};
+  } cases[] = {{1920, 1080, 1, 1920},
+               {1280, 720, 720.0f / 1080, 1920},
+               {800, 600, 0.5555556f, 1440},
+               {2560, 1080, 1, 2560},
+               {0, 0, 1, 1920}};
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(draw::CanvasScale(c.h), c.scale) << c.w << "x" << c.h;
     EXPECT_FLOAT_EQ(draw::CanvasWidth(c.w, c.h), c.width) << c.w << "x" << c.h;

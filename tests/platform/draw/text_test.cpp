@@ -38,14 +38,18 @@ TEST_P(Utf8, DecodesAndReplacesWhatIsMalformed) {
   EXPECT_EQ(std::u32string(got.begin(), got.end()), GetParam().codepoints);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Utf8,
-    testing::Values(Utf8Case{"ascii", "Perfect", U"Perfect"}, Utf8Case{"two_bytes", "\xC3\xA9", U"\u00E9"},
-                    Utf8Case{"korean", "\xED\x8A\x9C", U"\uD29C"}, Utf8Case{"four_bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-                    Utf8Case{"stray_continuation", "a\x80" "b", U"a\uFFFDb"},
-                    Utf8Case{"cut_short", "a\xC3", U"a\uFFFD"},
-                    Utf8Case{"bad_continuation", "\xE2\x28\xA1", U"\uFFFD(\uFFFD"}),
-    [](const testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8,
+                         testing::Values(Utf8Case{"ascii", "Perfect", U"Perfect"},
+                                         Utf8Case{"two_bytes", "\xC3\xA9", U"\u00E9"},
+                                         Utf8Case{"korean", "\xED\x8A\x9C", U"\uD29C"},
+                                         Utf8Case{"four_bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
+                                         Utf8Case{"stray_continuation",
+                                                  "a\x80"
+                                                  "b",
+                                                  U"a\uFFFDb"},
+                                         Utf8Case{"cut_short", "a\xC3", U"a\uFFFD"},
+                                         Utf8Case{"bad_continuation", "\xE2\x28\xA1", U"\uFFFD(\uFFFD"}),
+                         [](const testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
 
 TEST(FontLayout, PensAddUpToTheMeasuredWidth) {
   const draw::Font* font = draw::Font::Game();

@@ -16,7 +16,8 @@ class HeadlessSound : public testing::Test {
     e.AddSystem(audio);
   }
   engine::AudioSource& Source(float seconds, bool loop = false, bool playOnAwake = false) {
-    engine::audio::RegisterClip("test/clip", std::vector<float>(static_cast<std::size_t>(seconds * engine::audio::kSampleRate), 0.1f));
+    engine::audio::RegisterClip(
+        "test/clip", std::vector<float>(static_cast<std::size_t>(seconds * engine::audio::kSampleRate), 0.1f));
     engine::GameObject& go = e.CreateObject("Speaker");
     go.SetActive(false);
     auto& clip = go.AddComponent<engine::AudioClip>();

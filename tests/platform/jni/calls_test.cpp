@@ -123,7 +123,10 @@ TEST_F(BridgeCalls, TextIsRealUtf8BothWays) {
 }
 
 TEST_F(BridgeCalls, MalformedTextIsRepairedWithOneLogLine) {
-  EXPECT_EQ(probe->CallStatic<std::string>("echo", "\xFF" "ok"), "\xEF\xBF\xBDok");
+  EXPECT_EQ(probe->CallStatic<std::string>("echo",
+                                           "\xFF"
+                                           "ok"),
+            "\xEF\xBF\xBDok");
   EXPECT_EQ(log.Matching("is not valid UTF-8").size(), 1u);
 }
 

@@ -48,12 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JvmStart,
     ::testing::Values(
         StartCase{"turned_off", [](engine::java::Settings& s) { s.enabled = false; }, false, nullptr},
-        StartCase{"missing_jar", [](engine::java::Settings& s) { s.classPath = {"/nonexistent/twinorbs.jar"}; },
-                  false, "class path entry \"/nonexistent/twinorbs.jar\" does not exist"},
-        StartCase{"bad_option", [](engine::java::Settings& s) { s.extraOptions.push_back("-Xno-such-option"); },
-                  false, "the JVM could not start"},
-        StartCase{"without_our_library", [](engine::java::Settings& s) { s.classPath = {TWINORBS_PROBE_JAR}; },
-                  false, "com/twinorbs/bridge/NativeInvocationHandler is missing"},
+        StartCase{"missing_jar", [](engine::java::Settings& s) { s.classPath = {"/nonexistent/twinorbs.jar"}; }, false,
+                  "class path entry \"/nonexistent/twinorbs.jar\" does not exist"},
+        StartCase{"bad_option", [](engine::java::Settings& s) { s.extraOptions.push_back("-Xno-such-option"); }, false,
+                  "the JVM could not start"},
+        StartCase{"without_our_library", [](engine::java::Settings& s) { s.classPath = {TWINORBS_PROBE_JAR}; }, false,
+                  "com/twinorbs/bridge/NativeInvocationHandler is missing"},
         StartCase{"tiny_heap", [](engine::java::Settings& s) { s.maxHeapMegabytes = 1; }, true,
                   "a heap of 1 MB is too small; using 64 MB"}),
     [](const auto& info) { return std::string(info.param.name); });

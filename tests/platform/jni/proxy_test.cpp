@@ -137,9 +137,7 @@ TEST_F(Proxies, AnswersOfTheWrongKindBecomeDefaultsWithALogLine) {
 
 class ThrowingSink : public ProxyHandler {
  public:
-  Value Invoke(std::string_view, std::span<const Value>) override {
-    throw std::runtime_error("handler broke");
-  }
+  Value Invoke(std::string_view, std::span<const Value>) override { throw std::runtime_error("handler broke"); }
 };
 
 TEST_F(Proxies, AHandlerExceptionStaysOnTheCppSide) {

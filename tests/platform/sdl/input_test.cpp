@@ -73,7 +73,8 @@ constexpr Uint32 kDown = SDL_FINGERDOWN, kMove = SDL_FINGERMOTION, kUp = SDL_FIN
 INSTANTIATE_TEST_SUITE_P(
     Sequences, SdlFingers,
     testing::Values(
-        InputCase{"down_measures_from_the_bottom_left", {{{kDown, 7, 0.25f, 0.75f}}}, {{0, TouchPhase::Began, 100, 50}}},
+        InputCase{
+            "down_measures_from_the_bottom_left", {{{kDown, 7, 0.25f, 0.75f}}}, {{0, TouchPhase::Began, 100, 50}}},
         InputCase{"move", {{{kDown, 7, 0.25f, 0.75f}}, {{kMove, 7, 0.5f, 0.5f}}}, {{0, TouchPhase::Moved, 200, 100}}},
         InputCase{"down_and_move_in_one_frame_still_began",
                   {{{kDown, 7, 0.25f, 0.75f}, {kMove, 7, 0.5f, 0.5f}}},

@@ -214,10 +214,11 @@ TEST_P(TextPlacement, InkSitsInItsBoxAtItsAlignment) {
   EXPECT_NEAR(sumX / ink, GetParam().expectedCentreX, width * 0.1f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Alignments, TextPlacement,
-                         testing::Values(TextCase{engine::draw::Align::Left, 300 + engine::draw::MeasureText("Perfect", 100) / 2},
-                                         TextCase{engine::draw::Align::Center, 900},
-                                         TextCase{engine::draw::Align::Right, 1500 - engine::draw::MeasureText("Perfect", 100) / 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Alignments, TextPlacement,
+    testing::Values(TextCase{engine::draw::Align::Left, 300 + engine::draw::MeasureText("Perfect", 100) / 2},
+                    TextCase{engine::draw::Align::Center, 900},
+                    TextCase{engine::draw::Align::Right, 1500 - engine::draw::MeasureText("Perfect", 100) / 2}));
 
 TEST(Render, UiQuadsDrawOverTheSceneInOrderTintedAndTurned) {
   OffscreenScene scene(960, 540);
@@ -285,12 +286,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BackgroundOverClearColour,
     ::testing::Values(
         BackgroundCase{"OpaqueOverAll", {{0, 0, 1920, 1080}, Color{1, 0, 0, 1}}, {255, 0, 0, 255}, {255, 0, 0, 255}},
-        BackgroundCase{"HalfSeeThroughOverAll", {{0, 0, 1920, 1080}, Color{1, 0, 0, 0.5f}}, {128, 0, 127, 255},
+        BackgroundCase{"HalfSeeThroughOverAll",
+                       {{0, 0, 1920, 1080}, Color{1, 0, 0, 0.5f}},
+                       {128, 0, 127, 255},
                        {128, 0, 127, 255}},
-        BackgroundCase{"OpaqueOverTheLeftHalf", {{0, 0, 960, 1080}, Color{1, 0, 0, 1}}, {255, 0, 0, 255},
-                       {0, 0, 255, 255}},
-        BackgroundCase{"OpaqueButTurned", {{0, 0, 1920, 1080}, Color{1, 0, 0, 1}, 0, 90}, {0, 0, 255, 255},
-                       {0, 0, 255, 255}}),
+        BackgroundCase{
+            "OpaqueOverTheLeftHalf", {{0, 0, 960, 1080}, Color{1, 0, 0, 1}}, {255, 0, 0, 255}, {0, 0, 255, 255}},
+        BackgroundCase{
+            "OpaqueButTurned", {{0, 0, 1920, 1080}, Color{1, 0, 0, 1}, 0, 90}, {0, 0, 255, 255}, {0, 0, 255, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A frame picture keeps its border pixels at their size however far the quad stretches:

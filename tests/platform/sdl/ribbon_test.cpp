@@ -65,18 +65,19 @@ TEST_P(RibbonShapes, AreDrawnThroughTheirTurnsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RibbonShapes,
-    ::testing::Values(
-        ShapeCase{"StraightRun", Straight({-5, 0, 0}, {5, 0, 0}, 999), {{-5, 0, 0}, {5, 0, 0}}},
-        ShapeCase{"Bounce", Joined(Straight({-3, 0, 0}, {0, 3, 0}, 300), Straight({0, 3, 0}, {3, 0, 0}, 300)),
-                  {{-3, 0, 0}, {-0.01f, 2.99f, 0}, {0, 3, 0}, {0.01f, 2.99f, 0}, {3, 0, 0}}},
-        // Straight back along itself: nothing leaves the line, yet the turn must stay.
-        ShapeCase{"Reversal", Joined(Straight({0, 0, 0}, {4, 0, 0}, 40), Straight({4, 0, 0}, {1, 0, 0}, 30)),
-                  {{0, 0, 0}, {3.9f, 0, 0}, {4, 0, 0}, {3.9f, 0, 0}, {1, 0, 0}}},
-        ShapeCase{"RepeatedEnds",
-                  Joined(Joined(Straight({0, 0, 0}, {0, 0, 0}, 5), Straight({0, 0, 0}, {0, 2, 0}, 20)),
-                         Straight({0, 2, 0}, {0, 2, 0}, 5)),
-                  {{0, 0, 0}, {0, 2, 0}}},
-        ShapeCase{"TwoPoints", {{0, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}}}),
+    ::testing::Values(ShapeCase{"StraightRun", Straight({-5, 0, 0}, {5, 0, 0}, 999), {{-5, 0, 0}, {5, 0, 0}}},
+                      ShapeCase{"Bounce",
+                                Joined(Straight({-3, 0, 0}, {0, 3, 0}, 300), Straight({0, 3, 0}, {3, 0, 0}, 300)),
+                                {{-3, 0, 0}, {-0.01f, 2.99f, 0}, {0, 3, 0}, {0.01f, 2.99f, 0}, {3, 0, 0}}},
+                      // Straight back along itself: nothing leaves the line, yet the turn must stay.
+                      ShapeCase{"Reversal",
+                                Joined(Straight({0, 0, 0}, {4, 0, 0}, 40), Straight({4, 0, 0}, {1, 0, 0}, 30)),
+                                {{0, 0, 0}, {3.9f, 0, 0}, {4, 0, 0}, {3.9f, 0, 0}, {1, 0, 0}}},
+                      ShapeCase{"RepeatedEnds",
+                                Joined(Joined(Straight({0, 0, 0}, {0, 0, 0}, 5), Straight({0, 0, 0}, {0, 2, 0}, 20)),
+                                       Straight({0, 2, 0}, {0, 2, 0}, 5)),
+                                {{0, 0, 0}, {0, 2, 0}}},
+                      ShapeCase{"TwoPoints", {{0, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Distance from p to the polyline through `line`.

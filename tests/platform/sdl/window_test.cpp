@@ -58,9 +58,9 @@ RunResult RunGame(const std::string& args) {
 
 struct ShotCase {
   const char* name;
-  std::string size;     // --size, or empty
-  std::string replay;   // replay file text, or empty
-  int width, height;    // of the picture
+  std::string size;    // --size, or empty
+  std::string replay;  // replay file text, or empty
+  int width, height;   // of the picture
 };
 
 class HeadlessScreenshot : public testing::TestWithParam<ShotCase> {};
@@ -104,11 +104,11 @@ TEST_P(HeadlessScreenshot, DrawsTheLastFrameAtTheGamesScreenSize) {
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, HeadlessScreenshot,
-    testing::Values(ShotCase{"engine_screen", "", "", 1920, 1080}, ShotCase{"given_size", "640x360", "", 640, 360},
-                    ShotCase{"replay_wins", "640x360", "1 screen 800 600\n", 800, 600}),
-    [](const testing::TestParamInfo<ShotCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, HeadlessScreenshot,
+                         testing::Values(ShotCase{"engine_screen", "", "", 1920, 1080},
+                                         ShotCase{"given_size", "640x360", "", 640, 360},
+                                         ShotCase{"replay_wins", "640x360", "1 screen 800 600\n", 800, 600}),
+                         [](const testing::TestParamInfo<ShotCase>& info) { return info.param.name; });
 
 TEST(GameBinary, RefusesAWindowSizeItCannotUse) {
   for (const char* size : {"640", "640x", "x360", "10x10", "640x360x2", "big"}) {

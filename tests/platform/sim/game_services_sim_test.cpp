@@ -21,7 +21,8 @@ constexpr float kDelay = 0.1f;
 engine::sim::GameServicesSim::Settings ThreeAchievements(bool signInSucceeds = true) {
   return {.signInSucceeds = signInSucceeds,
           .answerDelay = kDelay,
-          .achievements = {{"CgkIaaaaaaaaEAIQAQ", "10 Star"}, {"CgkIaaaaaaaaEAIQAg", "20 Star"}, {"CgkIaaaaaaaaEAIQAw", "30 Star"}}};
+          .achievements = {
+              {"CgkIaaaaaaaaEAIQAQ", "10 Star"}, {"CgkIaaaaaaaaEAIQAg", "20 Star"}, {"CgkIaaaaaaaaEAIQAw", "30 Star"}}};
 }
 
 // What a callback was given, and whether it has run.
@@ -34,7 +35,8 @@ struct Answer {
 
 class GameServicesSimTest : public ::testing::Test {
  protected:
-  void Install(engine::sim::GameServicesSim::Settings settings, std::shared_ptr<engine::KeyValueStore> store = nullptr) {
+  void Install(engine::sim::GameServicesSim::Settings settings,
+               std::shared_ptr<engine::KeyValueStore> store = nullptr) {
     if (!store) store = std::make_shared<engine::MemoryStore>();
     e.SetPrefs(store);
     sim_ = engine::sim::GameServicesSim::Install(e, store, std::move(settings));
@@ -67,7 +69,8 @@ TEST_F(GameServicesSimTest, CallsFailAtOnceUntilThePlatformIsInitialisedAndActiv
                         Case{"activated without initialise", false, true}}) {
     SCOPED_TRACE(c.name);
     engine::Engine fresh;
-    auto platform = engine::sim::GameServicesSim::Install(fresh, std::make_shared<engine::MemoryStore>(), ThreeAchievements());
+    auto platform =
+        engine::sim::GameServicesSim::Install(fresh, std::make_shared<engine::MemoryStore>(), ThreeAchievements());
     if (c.initialize) engine::GamesPlatform::Initialize();
     if (c.activate) engine::GamesPlatform::Activate();
     Answer signIn, report;
@@ -95,7 +98,8 @@ TEST_F(GameServicesSimTest, SignInIsAnsweredInALaterFrameWithTheSetResult) {
   for (bool succeeds : {true, false}) {
     SCOPED_TRACE(succeeds);
     engine::Engine fresh;
-    auto platform = engine::sim::GameServicesSim::Install(fresh, std::make_shared<engine::MemoryStore>(), ThreeAchievements(succeeds));
+    auto platform = engine::sim::GameServicesSim::Install(fresh, std::make_shared<engine::MemoryStore>(),
+                                                          ThreeAchievements(succeeds));
     Activate();
     Answer a;
     engine::GamesPlatform::Authenticate(a.Catch());
@@ -141,9 +145,10 @@ TEST_F(GameServicesSimTest, ProgressIsTakenOnlyFromASignedInPlayerForAKnownAchie
     bool taken;
     double progressAfter;
   };
-  for (const Case& c : {Case{"CgkIaaaaaaaaEAIQAg", 40.0, true, 40.0}, Case{"CgkIaaaaaaaaEAIQAg", 20.0, true, 40.0},
-                        Case{"CgkIaaaaaaaaEAIQAQ", 100.0, true, 100.0}, Case{"CgkIaaaaaaaaEAIQAw", 250.0, true, 100.0},
-                        Case{"CgkIaaaaaaaaEAIQBA", 100.0, false, 0.0}, Case{"CgkIaaaaaaaaEAIQAg", std::nan(""), false, 40.0}}) {
+  for (const Case& c :
+       {Case{"CgkIaaaaaaaaEAIQAg", 40.0, true, 40.0}, Case{"CgkIaaaaaaaaEAIQAg", 20.0, true, 40.0},
+        Case{"CgkIaaaaaaaaEAIQAQ", 100.0, true, 100.0}, Case{"CgkIaaaaaaaaEAIQAw", 250.0, true, 100.0},
+        Case{"CgkIaaaaaaaaEAIQBA", 100.0, false, 0.0}, Case{"CgkIaaaaaaaaEAIQAg", std::nan(""), false, 40.0}}) {
     SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.percent));
     Answer a;
     engine::GamesPlatform::ReportProgress(c.id, c.percent, a.Catch());
@@ -178,7 +183,8 @@ TEST_F(GameServicesSimTest, ProgressLivesInItsOwnTableOfTheStoreFile) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id, progress FROM game_services_achievements", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id, progress FROM game_services_achievements", -1, &stmt, nullptr),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "CgkIaaaaaaaaEAIQAg");
   EXPECT_DOUBLE_EQ(sqlite3_column_double(stmt, 1), 100.0);

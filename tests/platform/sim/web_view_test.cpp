@@ -58,8 +58,10 @@ TEST_F(WebViewTest, ANavigationEndsAsTheScriptAnswers) {
       {"page", {}, {"started " + b, "loaded " + b}, b},
       {"load error", {Answer::Kind::LoadError, "host not found"}, {"started " + b, "error host not found"}, a},
       {"http error", {Answer::Kind::HttpError, "404"}, {"started " + b, "httpError 404", "loaded " + b}, b},
-      {"redirect", {Answer::Kind::Redirect, "https://c.test/"},
-       {"started " + b, "started https://c.test/", "loaded https://c.test/"}, "https://c.test/"},
+      {"redirect",
+       {Answer::Kind::Redirect, "https://c.test/"},
+       {"started " + b, "started https://c.test/", "loaded https://c.test/"},
+       "https://c.test/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,7 +165,8 @@ TEST_F(WebViewTest, AViewThatCannotStartReportsWhy) {
     bool withHost;
     std::string expected;
   };
-  for (const Case& c : {Case{"host refuses", true, "error no display"}, Case{"no host", false, "error no web view on this platform"}}) {
+  for (const Case& c :
+       {Case{"host refuses", true, "error no display"}, Case{"no host", false, "error no web view on this platform"}}) {
     SCOPED_TRACE(c.name);
     engine::Engine bare;
     auto refusing = std::make_shared<engine::sim::ScriptedWebView>();

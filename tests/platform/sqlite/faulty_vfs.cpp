@@ -25,23 +25,32 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
 
 const sqlite3_io_methods kMethods = {
     .iVersion = 2,
-    .xClose = [](sqlite3_file* f) { return Of(f)->real()->pMethods ? Of(f)->real()->pMethods->xClose(Of(f)->real()) : SQLITE_OK; },
-    .xRead = [](sqlite3_file* f, void* d, int n, sqlite3_int64 o) { return Of(f)->real()->pMethods->xRead(Of(f)->real(), d, n, o); },
+    .xClose =
+        [](sqlite3_file* f) {
+          return Of(f)->real()->pMethods ? Of(f)->real()->pMethods->xClose(Of(f)->real()) : SQLITE_OK;
+        },
+    .xRead = [](sqlite3_file* f, void* d, int n,
+                sqlite3_int64 o) { return Of(f)->real()->pMethods->xRead(Of(f)->real(), d, n, o); },
     .xWrite = Write,
     .xTruncate = Truncate,
     .xSync = [](sqlite3_file* f, int flags) { return Of(f)->real()->pMethods->xSync(Of(f)->real(), flags); },
     .xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return Of(f)->real()->pMethods->xFileSize(Of(f)->real(), s); },
     .xLock = [](sqlite3_file* f, int l) { return Of(f)->real()->pMethods->xLock(Of(f)->real(), l); },
     .xUnlock = [](sqlite3_file* f, int l) { return Of(f)->real()->pMethods->xUnlock(Of(f)->real(), l); },
-    .xCheckReservedLock = [](sqlite3_file* f, int* r) { return Of(f)->real()->pMethods->xCheckReservedLock(Of(f)->real(), r); },
-    .xFileControl = [](sqlite3_file* f, int op, void* a) { return Of(f)->real()->pMethods->xFileControl(Of(f)->real(), op, a); },
+    .xCheckReservedLock = [](sqlite3_file* f,
+                             int* r) { return Of(f)->real()->pMethods->xCheckReservedLock(Of(f)->real(), r); },
+    .xFileControl = [](sqlite3_file* f, int op,
+                       void* a) { return Of(f)->real()->pMethods->xFileControl(Of(f)->real(), op, a); },
     .xSectorSize = [](sqlite3_file* f) { return Of(f)->real()->pMethods->xSectorSize(Of(f)->real()); },
-    .xDeviceCharacteristics = [](sqlite3_file* f) { return Of(f)->real()->pMethods->xDeviceCharacteristics(Of(f)->real()); },
-    .xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-      if (gFaults->readOnly) return SQLITE_READONLY_CANTINIT;
-      return Of(f)->real()->pMethods->xShmMap(Of(f)->real(), page, size, extend, out);
-    },
-    .xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return Of(f)->real()->pMethods->xShmLock(Of(f)->real(), o, n, fl); },
+    .xDeviceCharacteristics =
+        [](sqlite3_file* f) { return Of(f)->real()->pMethods->xDeviceCharacteristics(Of(f)->real()); },
+    .xShmMap =
+        [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+          if (gFaults->readOnly) return SQLITE_READONLY_CANTINIT;
+          return Of(f)->real()->pMethods->xShmMap(Of(f)->real(), page, size, extend, out);
+        },
+    .xShmLock = [](sqlite3_file* f, int o, int n,
+                   int fl) { return Of(f)->real()->pMethods->xShmLock(Of(f)->real(), o, n, fl); },
     .xShmBarrier = [](sqlite3_file* f) { Of(f)->real()->pMethods->xShmBarrier(Of(f)->real()); },
     .xShmUnmap = [](sqlite3_file* f, int d) { return Of(f)->real()->pMethods->xShmUnmap(Of(f)->real(), d); },
     .xFetch = nullptr,

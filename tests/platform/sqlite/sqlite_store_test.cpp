@@ -102,8 +102,13 @@ TEST_F(Store, ADamagedFileIsMovedAsideAndTheGameStartsEmpty) {
   };
   const Case cases[] = {
       {"random bytes", [](const fs::path& p) { std::ofstream(p) << std::string(5000, '\x5a'); }},
-      {"truncated", [](const fs::path& p) {
-         { auto s = SqliteStore::Open(p); for (int i = 0; i < 300; ++i) s->SetString("k" + std::to_string(i), std::string(400, 'v')); s->Flush(); }
+      {"truncated",
+       [](const fs::path& p) {
+         {
+           auto s = SqliteStore::Open(p);
+           for (int i = 0; i < 300; ++i) s->SetString("k" + std::to_string(i), std::string(400, 'v'));
+           s->Flush();
+         }
          fs::resize_file(p, 3000);
        }},
   };
@@ -132,12 +137,14 @@ TEST_F(Store, WhatIsNotOurDamagedStoreIsLeftAloneAndTheRunKeepsItsProgressInMemo
       {"a directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "not a regular file"},
       {"a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "not a regular file"},
       {"a pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
-      {"another program's table", [](const fs::path& p) {
+      {"another program's table",
+       [](const fs::path& p) {
          sqlite3* db;
          sqlite3_open(p.c_str(), &db);
          sqlite3_exec(db, "CREATE TABLE prefs (a, b, c)", nullptr, nullptr, nullptr);
          sqlite3_close(db);
-       }, "not the game's"},
+       },
+       "not the game's"},
       {"locked by another program", nullptr, "locked by another program"},
   };
   for (const Case& c : cases) {
@@ -234,7 +241,8 @@ TEST_F(Store, AFlushThatFailsPartWayLandsNothing) {
   SaveProgress(5);
   sqlite3* db;
   sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'zzz' BEGIN SELECT RAISE(ABORT, 'no'); END",
+  sqlite3_exec(db,
+               "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'zzz' BEGIN SELECT RAISE(ABORT, 'no'); END",
                nullptr, nullptr, nullptr);
   sqlite3_close(db);
   {
@@ -269,8 +277,10 @@ TEST_F(Store, OutOfRangeNumbersAreClampedWithOneShortLine) {
   sqlite3* db;
   sqlite3_open(path.c_str(), &db);
   const std::string longKey(100000, 'k');
-  sqlite3_exec(db, ("UPDATE prefs SET value = 4294967333; INSERT INTO prefs VALUES ('" + longKey +
-                    "', -9999999999); INSERT INTO prefs VALUES ('low', -9999999999)").c_str(),
+  sqlite3_exec(db,
+               ("UPDATE prefs SET value = 4294967333; INSERT INTO prefs VALUES ('" + longKey +
+                "', -9999999999); INSERT INTO prefs VALUES ('low', -9999999999)")
+                   .c_str(),
                nullptr, nullptr, nullptr);
   sqlite3_close(db);
   auto s = SqliteStore::Open(path);

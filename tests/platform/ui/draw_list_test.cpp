@@ -108,14 +108,19 @@ TEST_P(Tints, AButtonTintsItsImageWithoutChangingItsColour) {
       { "type": "Button", "pressedColor": [0.5, 0.5, 0.5, 1], "disabledColor": [1, 1, 1, 0.5] } ] })"));
   using S = TintCase::State;
   switch (GetParam().state) {
-    case S::Idle: break;
-    case S::Held: Touch(engine::TouchPhase::Began, {960, 540}); break;
+    case S::Idle:
+      break;
+    case S::Held:
+      Touch(engine::TouchPhase::Began, {960, 540});
+      break;
     case S::HeldOff:
       Touch(engine::TouchPhase::Began, {960, 540});
       Step();
       Touch(engine::TouchPhase::Moved, {100, 100});
       break;
-    case S::Disabled: Get<ui::Button>("Canvas/B").SetInteractable(false); break;
+    case S::Disabled:
+      Get<ui::Button>("Canvas/B").SetInteractable(false);
+      break;
   }
   Step();
   const auto& c = engine::draw::UiDrawList().commands();

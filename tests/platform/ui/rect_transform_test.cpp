@@ -20,9 +20,10 @@ std::string RectJson(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector
 //   Panel  800 x 600 in the middle: x 560..1360, y 240..840, pivot at (960, 540);
 //   Corner 400 x 300, pivot at its bottom-right corner, 100 in from the right and bottom
 //          edges: x 1420..1820, y 100..400.
-const std::string kParents =
-    R"({ "name": "Panel", "components": [ )" + RectJson({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 600}, {0, 0}) +
-    R"( ] }, { "name": "Corner", "components": [ )" + RectJson({1, 0}, {1, 0}, {1, 0}, {400, 300}, {-100, 100}) + " ] }";
+const std::string kParents = R"({ "name": "Panel", "components": [ )" +
+                             RectJson({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 600}, {0, 0}) +
+                             R"( ] }, { "name": "Corner", "components": [ )" +
+                             RectJson({1, 0}, {1, 0}, {1, 0}, {400, 300}, {-100, 100}) + " ] }";
 
 struct Placement {
   const char* name;
@@ -57,14 +58,54 @@ TEST_P(Placements, AnchoredAndWorldPositionsAgreeBothWays) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, Placements,
     ::testing::Values(
-        Placement{"Centred", "Panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {10, 20}, {970, 560, 0}, {100, 100}},
+        Placement{"Centred",
+                  "Panel",
+                  {0.5f, 0.5f},
+                  {0.5f, 0.5f},
+                  {0.5f, 0.5f},
+                  {100, 100},
+                  {10, 20},
+                  {970, 560, 0},
+                  {100, 100}},
         Placement{"BottomLeftCorner", "Panel", {0, 0}, {0, 0}, {0, 0}, {100, 50}, {5, 5}, {565, 245, 0}, {100, 50}},
         Placement{"TopRightCorner", "Panel", {1, 1}, {1, 1}, {1, 1}, {100, 50}, {-20, -30}, {1340, 810, 0}, {100, 50}},
-        Placement{"StretchedWithMargin", "Panel", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -40}, {0, 0}, {960, 540, 0}, {760, 560}},
+        Placement{"StretchedWithMargin",
+                  "Panel",
+                  {0, 0},
+                  {1, 1},
+                  {0.5f, 0.5f},
+                  {-40, -40},
+                  {0, 0},
+                  {960, 540, 0},
+                  {760, 560}},
         Placement{"TopBar", "Panel", {0, 1}, {1, 1}, {0.5f, 1}, {0, 80}, {0, -10}, {960, 830, 0}, {800, 80}},
-        Placement{"MiddleHalfPivotLeft", "Panel", {0.25f, 0.5f}, {0.75f, 0.5f}, {0, 0.5f}, {0, 100}, {0, 0}, {760, 540, 0}, {400, 100}},
-        Placement{"CentreOfOffCentreParent", "Corner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50}, {0, 0}, {1620, 250, 0}, {50, 50}},
-        Placement{"TopLeftOfOffCentreParent", "Corner", {0, 1}, {0, 1}, {0, 1}, {50, 50}, {10, -10}, {1430, 390, 0}, {50, 50}}),
+        Placement{"MiddleHalfPivotLeft",
+                  "Panel",
+                  {0.25f, 0.5f},
+                  {0.75f, 0.5f},
+                  {0, 0.5f},
+                  {0, 100},
+                  {0, 0},
+                  {760, 540, 0},
+                  {400, 100}},
+        Placement{"CentreOfOffCentreParent",
+                  "Corner",
+                  {0.5f, 0.5f},
+                  {0.5f, 0.5f},
+                  {0.5f, 0.5f},
+                  {50, 50},
+                  {0, 0},
+                  {1620, 250, 0},
+                  {50, 50}},
+        Placement{"TopLeftOfOffCentreParent",
+                  "Corner",
+                  {0, 1},
+                  {0, 1},
+                  {0, 1},
+                  {50, 50},
+                  {10, -10},
+                  {1430, 390, 0},
+                  {50, 50}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The screen transition slides a dialog while its dim layer is put back at its world
@@ -90,11 +131,12 @@ TEST_F(UiFixture, AChildHeldAtItsWorldPositionStaysPutWhileItsParentSlides) {
 }
 
 TEST_F(UiFixture, ResizingAParentReAnchorsEverythingUnderIt) {
-  Load(CanvasScene(
-      R"({ "name": "Panel", "components": [ )" + RectJson({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 600}, {0, 0}) +
-      R"( ], "children": [ { "name": "Fill", "components": [ )" + RectJson({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}) +
-      R"( ], "children": [ { "name": "Close", "components": [ )" +
-      RectJson({1, 1}, {1, 1}, {1, 1}, {40, 40}, {-10, -10}) + " ] } ] } ] }"));
+  Load(CanvasScene(R"({ "name": "Panel", "components": [ )" +
+                   RectJson({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 600}, {0, 0}) +
+                   R"( ], "children": [ { "name": "Fill", "components": [ )" +
+                   RectJson({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}) +
+                   R"( ], "children": [ { "name": "Close", "components": [ )" +
+                   RectJson({1, 1}, {1, 1}, {1, 1}, {40, 40}, {-10, -10}) + " ] } ] } ] }"));
   ui::RectTransform& panel = Rect("Canvas/Panel");
   ui::RectTransform& close = Rect("Canvas/Panel/Fill/Close");
   ASSERT_EQ(close.position(), (Vector3{1350, 830, 0}));
@@ -120,8 +162,8 @@ class Windows : public UiFixture, public ::testing::WithParamInterface<Window> {
 
 TEST_P(Windows, TheCanvasMatchesTheWindowHeight) {
   const Window& w = GetParam();
-  Load(CanvasScene(R"({ "name": "TopRight", "components": [ )" + RectJson({1, 1}, {1, 1}, {1, 1}, {100, 100}, {-50, -50}) +
-                   " ] }"));
+  Load(CanvasScene(R"({ "name": "TopRight", "components": [ )" +
+                   RectJson({1, 1}, {1, 1}, {1, 1}, {100, 100}, {-50, -50}) + " ] }"));
   SetScreen(w.width, w.height);
   Step();
   EXPECT_EQ(Rect("Canvas").size(), w.canvasSize);

@@ -25,7 +25,9 @@ constexpr const char* kMenu = R"({ "objects": [ { "name": "Canvas", "components"
     "children": [ { "name": "Label", "components": [ { "type": "RectTransform", "anchorMin": [0, 0],
         "anchorMax": [1, 1], "sizeDelta": [0, 0] }, { "type": "Text", "text": "OK", "fontSize": 120 } ] } ] } ] } ] })";
 
-bool Near(Pixel p, int r, int g, int b) { return std::abs(p.r - r) <= 3 && std::abs(p.g - g) <= 3 && std::abs(p.b - b) <= 3; }
+bool Near(Pixel p, int r, int g, int b) {
+  return std::abs(p.r - r) <= 3 && std::abs(p.g - g) <= 3 && std::abs(p.b - b) <= 3;
+}
 
 class RenderedMenu : public ::testing::Test {
  protected:
@@ -44,9 +46,9 @@ TEST_F(RenderedMenu, ShowsEachWidgetWhereItsRectangleIs) {
   struct Probe {
     int x, y, r, g, b;
   };
-  static constexpr Probe kProbes[] = {{20, 20, 0, 0, 0},       {360, 400, 255, 0, 0}, {920, 180, 255, 0, 0},
-                                      {500, 270, 0, 0, 255},   {780, 350, 0, 0, 255}, {640, 530, 255, 128, 128},
-                                      {330, 400, 0, 0, 0},     {640, 580, 0, 0, 0}};
+  static constexpr Probe kProbes[] = {{20, 20, 0, 0, 0},     {360, 400, 255, 0, 0}, {920, 180, 255, 0, 0},
+                                      {500, 270, 0, 0, 255}, {780, 350, 0, 0, 255}, {640, 530, 255, 128, 128},
+                                      {330, 400, 0, 0, 0},   {640, 580, 0, 0, 0}};
   for (const Probe& p : kProbes) {
     const Pixel px = scene.At(p.x, p.y);
     EXPECT_TRUE(Near(px, p.r, p.g, p.b)) << "at " << p.x << "," << p.y << ": " << px.r << " " << px.g << " " << px.b;

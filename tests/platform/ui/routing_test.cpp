@@ -64,17 +64,31 @@ INSTANTIATE_TEST_SUITE_P(
         TapCase{"Tap", {{{0, TouchPhase::Began, kOnA}}, {{0, TouchPhase::Ended, kOnA}}}, {"A"}},
         TapCase{"DownAndUpInOneFrame", {{{0, TouchPhase::Began, kOnB}, {0, TouchPhase::Ended, kOnB}}}, {"B"}},
         TapCase{"HeldThenReleased",
-                {{{0, TouchPhase::Began, kOnA}}, {}, {}, {{0, TouchPhase::Moved, kOnA + Vector2{30, 20}}}, {{0, TouchPhase::Ended, kOnA}}},
+                {{{0, TouchPhase::Began, kOnA}},
+                 {},
+                 {},
+                 {{0, TouchPhase::Moved, kOnA + Vector2{30, 20}}},
+                 {{0, TouchPhase::Ended, kOnA}}},
                 {"A"}},
-        TapCase{"ReleasedOnAnotherButton", {{{0, TouchPhase::Began, kOnA}}, {{0, TouchPhase::Moved, kOnB}}, {{0, TouchPhase::Ended, kOnB}}}, {}},
+        TapCase{"ReleasedOnAnotherButton",
+                {{{0, TouchPhase::Began, kOnA}}, {{0, TouchPhase::Moved, kOnB}}, {{0, TouchPhase::Ended, kOnB}}},
+                {}},
         TapCase{"SlidOffAndBack",
-                {{{0, TouchPhase::Began, kOnA}}, {{0, TouchPhase::Moved, kNowhere}}, {{0, TouchPhase::Moved, kOnA}}, {{0, TouchPhase::Ended, kOnA}}},
+                {{{0, TouchPhase::Began, kOnA}},
+                 {{0, TouchPhase::Moved, kNowhere}},
+                 {{0, TouchPhase::Moved, kOnA}},
+                 {{0, TouchPhase::Ended, kOnA}}},
                 {"A"}},
-        TapCase{"PressedOutsideReleasedOn", {{{0, TouchPhase::Began, kNowhere}}, {{0, TouchPhase::Moved, kOnA}}, {{0, TouchPhase::Ended, kOnA}}}, {}},
+        TapCase{"PressedOutsideReleasedOn",
+                {{{0, TouchPhase::Began, kNowhere}}, {{0, TouchPhase::Moved, kOnA}}, {{0, TouchPhase::Ended, kOnA}}},
+                {}},
         TapCase{"NotInteractable", {{{0, TouchPhase::Began, kOnOff}}, {{0, TouchPhase::Ended, kOnOff}}}, {}},
         TapCase{"Canceled", {{{0, TouchPhase::Began, kOnA}}, {{0, TouchPhase::Canceled, kOnA}}}, {}},
         TapCase{"TwoFingersEachClickTheirOwn",
-                {{{0, TouchPhase::Began, kOnA}}, {{1, TouchPhase::Began, kOnB}}, {{1, TouchPhase::Ended, kOnB}}, {{0, TouchPhase::Ended, kOnA}}},
+                {{{0, TouchPhase::Began, kOnA}},
+                 {{1, TouchPhase::Began, kOnB}},
+                 {{1, TouchPhase::Ended, kOnB}},
+                 {{0, TouchPhase::Ended, kOnA}}},
                 {"B", "A"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -88,8 +102,8 @@ class Layers : public UiFixture, public ::testing::WithParamInterface<Layer> {};
 
 // Under is 400 x 400, Over 100 x 100 on top of its middle.
 TEST_P(Layers, TouchesGoToTheTopmostTargetInHierarchyOrder) {
-  Load(CanvasScene(ButtonJson("Under", 0, 0, 400, 400) + ", " +
-                   ButtonJson("Over", 0, 0, 100, 100) + (GetParam().json.empty() ? "" : ", " + GetParam().json)));
+  Load(CanvasScene(ButtonJson("Under", 0, 0, 400, 400) + ", " + ButtonJson("Over", 0, 0, 100, 100) +
+                   (GetParam().json.empty() ? "" : ", " + GetParam().json)));
   Clicks clicks;
   clicks.Watch(Get<ui::Button>("Canvas/Under"), "Under");
   clicks.Watch(Get<ui::Button>("Canvas/Over"), "Over");
@@ -99,17 +113,19 @@ TEST_P(Layers, TouchesGoToTheTopmostTargetInHierarchyOrder) {
 
 std::string ImageJson(const std::string& name, const std::string& fields, bool active = true) {
   return R"({ "name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
-         R"(, "components": [ { "type": "RectTransform", "sizeDelta": [600, 600] }, { "type": "Image" )" + fields + " } ] }";
+         R"(, "components": [ { "type": "RectTransform", "sizeDelta": [600, 600] }, { "type": "Image" )" + fields +
+         " } ] }";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Covers, Layers,
-    ::testing::Values(Layer{"Nothing", "", {"Over"}},
-                      Layer{"ImageThatIsNoTarget", ImageJson("Glass", R"(, "raycastTarget": false)"), {"Over"}},
-                      Layer{"ImageThatIsATarget", ImageJson("Shield", ""), {}},
-                      Layer{"TransparentImageStillBlocks", ImageJson("Shield", R"(, "color": [1, 1, 1, 0])"), {}},
-                      Layer{"InactiveImage", ImageJson("Ghost", "", false), {"Over"}},
-                      Layer{"DisabledButtonBlocks", ButtonJson("Locked", 0, 0, 600, 600, R"(, "interactable": false)"), {}}),
+    ::testing::Values(
+        Layer{"Nothing", "", {"Over"}},
+        Layer{"ImageThatIsNoTarget", ImageJson("Glass", R"(, "raycastTarget": false)"), {"Over"}},
+        Layer{"ImageThatIsATarget", ImageJson("Shield", ""), {}},
+        Layer{"TransparentImageStillBlocks", ImageJson("Shield", R"(, "color": [1, 1, 1, 0])"), {}},
+        Layer{"InactiveImage", ImageJson("Ghost", "", false), {"Over"}},
+        Layer{"DisabledButtonBlocks", ButtonJson("Locked", 0, 0, 600, 600, R"(, "interactable": false)"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiFixture, ATouchOnALabelGoesToTheButtonAboveIt) {
@@ -125,7 +141,8 @@ TEST_F(UiFixture, ATouchOnALabelGoesToTheButtonAboveIt) {
 
 TEST_F(UiFixture, ALaterSortingOrderLiesOnTopWhateverTheLoadOrder) {
   auto canvas = [](const std::string& name, int order) {
-    return R"({ "name": ")" + name + R"(", "components": [ { "type": "RectTransform" }, { "type": "Canvas", "sortingOrder": )" +
+    return R"({ "name": ")" + name +
+           R"(", "components": [ { "type": "RectTransform" }, { "type": "Canvas", "sortingOrder": )" +
            std::to_string(order) + R"( } ], "children": [ )" + ButtonJson("Button", 0, 0, 200, 200) + " ] }";
   };
   Load(R"({ "objects": [ )" + canvas("Overlay", 10) + ", " + canvas("Menu", 0) + " ] }");
@@ -160,12 +177,10 @@ TEST_P(WindowTaps, ScreenPixelsMapToTheCanvasByTheWindowHeight) {
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowTaps,
                          ::testing::Values(
                              // Centre at reference (1830, 990).
-                             WindowTap{1920, 1080, {1830, 990}, true},
-                             WindowTap{1280, 720, {1220, 660}, true},
+                             WindowTap{1920, 1080, {1830, 990}, true}, WindowTap{1280, 720, {1220, 660}, true},
                              WindowTap{1280, 720, {1830, 990}, false},
                              // A wider window: the canvas is 2560 wide, the button at (2470, 990).
-                             WindowTap{2560, 1080, {2470, 990}, true},
-                             WindowTap{2560, 1080, {1830, 990}, false}),
+                             WindowTap{2560, 1080, {2470, 990}, true}, WindowTap{2560, 1080, {1830, 990}, false}),
                          [](const auto& info) {
                            const WindowTap& w = info.param;
                            return std::to_string(w.width) + "x" + std::to_string(w.height) + "At" +
@@ -228,12 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
         CallbackCase{"Tap",
                      {{{0, TouchPhase::Began, kOnB}}, {{0, TouchPhase::Ended, kOnB}}},
                      {"enter", "down", "up", "click action", "own click step", "exit"}},
-        CallbackCase{"SlideOffAndLift",
-                     {{{0, TouchPhase::Began, kOnB}}, {{0, TouchPhase::Moved, kNowhere}}, {{0, TouchPhase::Ended, kNowhere}}},
-                     {"enter", "down", "exit", "up"}},
-        CallbackCase{"SlideOnFromOutside",
-                     {{{0, TouchPhase::Began, kNowhere}}, {{0, TouchPhase::Moved, kOnB}}, {{0, TouchPhase::Ended, kOnB}}},
-                     {"enter", "exit"}}),
+        CallbackCase{
+            "SlideOffAndLift",
+            {{{0, TouchPhase::Began, kOnB}}, {{0, TouchPhase::Moved, kNowhere}}, {{0, TouchPhase::Ended, kNowhere}}},
+            {"enter", "down", "exit", "up"}},
+        CallbackCase{
+            "SlideOnFromOutside",
+            {{{0, TouchPhase::Began, kNowhere}}, {{0, TouchPhase::Moved, kOnB}}, {{0, TouchPhase::Ended, kOnB}}},
+            {"enter", "exit"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiFixture, AListenerDiesWithTheObjectThatOwnsIt) {
@@ -283,7 +300,8 @@ class Toggles : public UiFixture, public ::testing::WithParamInterface<ToggleCas
 TEST_P(Toggles, ChangeTheirValueWithOrWithoutTellingTheListeners) {
   const ToggleCase& c = GetParam();
   Load(CanvasScene(R"({ "name": "Switch", "components": [ { "type": "RectTransform", "sizeDelta": [80, 80] },
-      { "type": "Image" }, { "type": "Toggle", "isOn": )" + std::string(c.startsOn ? "true" : "false") +
+      { "type": "Image" }, { "type": "Toggle", "isOn": )" +
+                   std::string(c.startsOn ? "true" : "false") +
                    R"(, "graphic": "@Canvas/Switch/Check" } ], "children": [ { "name": "Check", "components": [
       { "type": "RectTransform", "sizeDelta": [60, 60] }, { "type": "Image", "raycastTarget": false } ] } ] })"));
   ui::Toggle& toggle = Get<ui::Toggle>("Canvas/Switch");
@@ -292,9 +310,15 @@ TEST_P(Toggles, ChangeTheirValueWithOrWithoutTellingTheListeners) {
   std::vector<bool> told;
   toggle.onValueChanged.AddListener([&](bool on) { told.push_back(on); });
   switch (c.action) {
-    case ToggleCase::Action::Click: Tap({960, 540}); break;
-    case ToggleCase::Action::Set: toggle.SetIsOn(c.value); break;
-    case ToggleCase::Action::SetSilently: toggle.SetIsOnWithoutNotify(c.value); break;
+    case ToggleCase::Action::Click:
+      Tap({960, 540});
+      break;
+    case ToggleCase::Action::Set:
+      toggle.SetIsOn(c.value);
+      break;
+    case ToggleCase::Action::SetSilently:
+      toggle.SetIsOnWithoutNotify(c.value);
+      break;
   }
   EXPECT_EQ(toggle.isOn(), c.endsOn);
   EXPECT_EQ(check.enabled(), c.endsOn);

@@ -15,16 +15,18 @@ std::string PagedView(int pages, float width = 0, float height = 0, const std::s
   std::string children;
   for (int i = 0; i < pages; ++i) {
     if (i) children += ", ";
-    children += R"({ "name": "P)" + std::to_string(i) + R"(", "components": [ { "type": "RectTransform" } ], "children": [
+    children +=
+        R"({ "name": "P)" + std::to_string(i) + R"(", "components": [ { "type": "RectTransform" } ], "children": [
         { "name": "Btn", "components": [ { "type": "RectTransform", "sizeDelta": [200, 200] }, { "type": "Image" },
           { "type": "Button" } ] } ] })";
   }
   const std::string rect = full ? R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0])"
                                 : R"("sizeDelta": [)" + std::to_string(width) + ", " + std::to_string(height) + "]";
-  return CanvasScene(R"({ "name": "View", "components": [ { "type": "RectTransform", )" + rect +
-                     R"( }, { "type": "ScrollView", "content": "@Canvas/View/Content", "pageLayout": true )" + viewFields +
-                     R"( } ], "children": [ { "name": "Content", "components": [ { "type": "RectTransform" } ], "children": [ )" +
-                     children + " ] } ] }");
+  return CanvasScene(
+      R"({ "name": "View", "components": [ { "type": "RectTransform", )" + rect +
+      R"( }, { "type": "ScrollView", "content": "@Canvas/View/Content", "pageLayout": true )" + viewFields +
+      R"( } ], "children": [ { "name": "Content", "components": [ { "type": "RectTransform" } ], "children": [ )" +
+      children + " ] } ] }");
 }
 
 class ScrollViews : public UiFixture {
@@ -51,9 +53,10 @@ TEST_P(NormalisedPositions, MapToTheContentPositionOfTenPages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, NormalisedPositions,
-                         ::testing::Values(Stop{0, 0}, Stop{1.0f / 9, -1920}, Stop{4.0f / 9, -7680},
-                                           Stop{1, -17280}),
-                         [](const auto& info) { return "Page" + std::to_string(std::lround(info.param.normalized * 9)); });
+                         ::testing::Values(Stop{0, 0}, Stop{1.0f / 9, -1920}, Stop{4.0f / 9, -7680}, Stop{1, -17280}),
+                         [](const auto& info) {
+                           return "Page" + std::to_string(std::lround(info.param.normalized * 9));
+                         });
 
 TEST_F(ScrollViews, BetweenPagesTheNormalisedPositionIsAFraction) {
   Load(PagedView(10));
@@ -83,7 +86,7 @@ TEST_F(ScrollViews, PagesUnderAnInactiveScreenAreLaidOutWhenTheSceneLoads) {
 
 struct Fling {
   const char* name;
-  int moves;      // frames of -30 px each
+  int moves;       // frames of -30 px each
   int holdFrames;  // frames held still before lifting
   float velocity;  // at the release, units per second
 };

@@ -80,7 +80,8 @@ const std::vector<std::string>& UiFixture::logLines() const { return sink_->line
 
 std::string CanvasScene(const std::string& children) {
   return R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas" } ],
-    "children": [ )" + children + " ] } ] }";
+    "children": [ )" +
+         children + " ] } ] }";
 }
 
 }  // namespace uitest

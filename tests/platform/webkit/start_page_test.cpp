@@ -1,8 +1,8 @@
 // The one test on the real WebKitGTK: the shipped start page in a real view on a private X
 // server, served from the assets of a game installed under a folder named "closet", its
 // Start link followed, and the game's scene reached.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -106,9 +106,7 @@ TEST(GameSounds, MusicLoopsWithoutAClickAtTheSeam) {
   EXPECT_GT(cut.step, cut.neighbourhood);
 }
 
-TEST(GameSounds, RenderingRepeatsExactly) {
-  EXPECT_EQ(Clip("_destroy_basic"), Clip("_destroy_basic"));
-}
+TEST(GameSounds, RenderingRepeatsExactly) { EXPECT_EQ(Clip("_destroy_basic"), Clip("_destroy_basic")); }
 
 TEST(GameSounds, RegisteredUnderTheSoundTablesNames) {
   sound::synth::RegisterGameClips();
