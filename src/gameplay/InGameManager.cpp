@@ -162,11 +162,15 @@ void InGameManager::SucEff(engine::Vector3 pos) {
     g_eff_fusion_result->SetActive(true);
   }
   play_context::PlayEffect(SoundManager::_fusion);
-  engine::Color colours[2] = {engine::Color::White(), engine::Color::White()};
-  for (std::size_t k = 0; k < mPlayerFire.size() && k < 2; ++k)
-    if (mPlayerFire[k])
-      if (auto* look = mPlayerFire[k]->gameObject().GetComponent<engine::MeshRenderer>()) colours[k] = look->color;
-  stage_moments::Fusion(gameObject().scene(), pos, colours[0], colours[1]);
+  stage_moments::BallLook balls[2] = {{pos, engine::Vector3::One()}, {pos, engine::Vector3::One()}};
+  for (std::size_t k = 0; k < mPlayerFire.size() && k < 2; ++k) {
+    if (!mPlayerFire[k]) continue;
+    const engine::Transform& ball = mPlayerFire[k]->transform();
+    balls[k].position = ball.position();
+    balls[k].scale = ball.lossyScale();
+    if (auto* look = mPlayerFire[k]->gameObject().GetComponent<engine::MeshRenderer>()) balls[k].colour = look->color;
+  }
+  stage_moments::Fusion(gameObject().scene(), pos, balls[0], balls[1]);
   if (controller) controller->StageCleared();
 }
 

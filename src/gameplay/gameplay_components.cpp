@@ -24,5 +24,6 @@ void RegisterGameplayComponents() {
   engine::RegisterComponent<StageLoadGuard>("StageLoadGuard");
   engine::RegisterComponent<StageStarter>("StageStarter");
   engine::RegisterComponent<MomentFlash>("MomentFlash");
+  engine::RegisterComponent<MomentPull>("MomentPull");
   engine::RegisterComponent<ViewShake>("ViewShake");
 }

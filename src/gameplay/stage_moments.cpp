@@ -36,7 +36,38 @@ void AddBurst(engine::Scene* scene, Vector3 at, Color colour, int seed) {
   engine::Destroy(go, burst.lifetime);
 }
 
+void AddPull(engine::Scene* scene, Vector3 at, const stage_moments::BallLook& ball) {
+  engine::GameObject& go = engine::Engine::Current().CreateObject("Moment pull", scene);
+  go.transform().SetPosition(ball.position);
+  go.transform().SetLocalScale(ball.scale);
+  auto& mesh = go.AddComponent<engine::MeshRenderer>();
+  mesh.shape = engine::MeshShape::Sphere;
+  mesh.color = ball.colour;
+  go.AddComponent<MomentPull>().target = at;
+}
+
 }  // namespace
+
+void MomentPull::Describe(engine::Fields& f) {
+  f("target", target);
+  f("duration", duration);
+  f("toScale", toScale);
+}
+
+void MomentPull::Start() {
+  from_ = transform().position();
+  fromScale_ = transform().localScale();
+}
+
+void MomentPull::Update() {
+  age_ += engine::time::deltaTime();
+  const float t = duration > 0 ? std::min(age_ / duration, 1.0f) : 1.0f;
+  // Slow at first, then snapping together.
+  const float eased = t * t;
+  transform().SetPosition(from_ + (target - from_) * eased);
+  transform().SetLocalScale(fromScale_ * (1 + (toScale - 1) * eased));
+  if (t >= 1) engine::Destroy(gameObject());
+}
 
 void MomentFlash::Describe(engine::Fields& f) {
   f("duration", duration);
@@ -77,11 +108,14 @@ void ViewShake::Update() {
 
 namespace stage_moments {
 
-void Fusion(engine::Scene* scene, Vector3 at, Color a, Color b) {
+void Fusion(engine::Scene* scene, Vector3 at, const BallLook& a, const BallLook& b) {
+  AddPull(scene, at, a);
+  AddPull(scene, at, b);
   AddFlash(scene, at, Color{1, 1, 0.92f, 0.95f}, 2, 10, 0.6f);
-  a.a = b.a = 1;
-  AddBurst(scene, at, a, 3);
-  AddBurst(scene, at, b, 7);
+  Color burstA = a.colour, burstB = b.colour;
+  burstA.a = burstB.a = 1;
+  AddBurst(scene, at, burstA, 3);
+  AddBurst(scene, at, burstB, 7);
 }
 
 void Fail(engine::Scene* scene, const std::vector<Vector3>& endings, engine::GameObject* view) {

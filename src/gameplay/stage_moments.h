@@ -40,10 +40,35 @@ class ViewShake : public engine::Behaviour {
   float age_ = 0;
 };
 
+// Slides its object from where it stands to `target`, shrinking to `toScale` of its size,
+// over `duration` seconds of game time, then removes its object.
+class MomentPull : public engine::Behaviour {
+ public:
+  engine::Vector3 target;
+  float duration = 0.15f;
+  float toScale = 0.3f;
+
+  void Start() override;
+  void Update() override;
+  void Describe(engine::Fields& f) override;
+
+ private:
+  engine::Vector3 from_, fromScale_;
+  float age_ = 0;
+};
+
 namespace stage_moments {
 
-// Where the balls fused, with the balls' colours.
-void Fusion(engine::Scene* scene, engine::Vector3 at, engine::Color a, engine::Color b);
+// How a ball looked when the balls touched.
+struct BallLook {
+  engine::Vector3 position;
+  engine::Vector3 scale;
+  engine::Color colour = engine::Color::White();
+};
+
+// Where the balls fused, with how the two balls looked: a copy of each is drawn into the
+// fusion point while the flash swells and the bursts fly out in their colours.
+void Fusion(engine::Scene* scene, engine::Vector3 at, const BallLook& a, const BallLook& b);
 // Where a ball ended (empty when the balls flew out of the play area), and the view to shake.
 void Fail(engine::Scene* scene, const std::vector<engine::Vector3>& endings, engine::GameObject* view);
 

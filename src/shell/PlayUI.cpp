@@ -8,6 +8,7 @@
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "services/TapjoyIns.h"
+#include "shell/MessageEaseIn.h"
 #include "shell/PlayBG.h"
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
@@ -149,12 +150,19 @@ void PlayUI::Clear() {
     Text_Retry->SetText(retries != 0 ? "Retry : " + std::to_string(retries) : "Perfect");
   }
   Show(g_Text_Clear, true);
+  EaseInMessage();
   Invoke(&PlayUI::NextStage, 2.0f);
   engine::Prefs().SetInt(FailKey(stage), 0);  // flushed with the next write
   if (stage >= main->clearStage()) {
     main->clearStage(stage);
     main->CheckAchievement();
   }
+}
+
+void PlayUI::EaseInMessage() {
+  if (!g_Message_Panel) return;
+  auto* ease = g_Message_Panel->GetComponent<MessageEaseIn>();
+  (ease ? *ease : g_Message_Panel->AddComponent<MessageEaseIn>()).Play();
 }
 
 void PlayUI::NextStage() {

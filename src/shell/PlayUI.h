@@ -50,6 +50,8 @@ class PlayUI : public engine::Behaviour {
   // Drops the delayed advance or return and the fail buttons' slide of this attempt.
   void LeaveAttempt();
   void Restart();
+  // The clear message comes in just after the fusion's flash instead of over it.
+  void EaseInMessage();
   void NextStage();
   engine::Routine FailChange();
   Outcome outcome_ = Outcome::None;

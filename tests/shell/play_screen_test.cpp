@@ -124,6 +124,59 @@ TEST_F(PlayScreen, AClearShowsPerfectSavesProgressAndAdvancesTwoSecondsLater) {
   EXPECT_FALSE(Active("Canvas/Play/Message/Text_Clear"));
 }
 
+TEST_F(PlayScreen, TheClearMessageEasesInAfterTheFusionFlashAndAPauseHoldsIt) {
+  Boot();
+  EnterStage(1);
+  Clear(1);
+  engine::GameObject& panel = Screen("Canvas/Play/Message");
+  const auto alpha = [&](const char* path) { return Screen(path).GetComponent<ui::Graphic>()->color().a; };
+  const auto scale = [&] { return panel.transform().localScale().x; };
+  // The fusion's frame: the message is there but not yet seen, so the flash shows whole.
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_Clear"));
+  EXPECT_EQ(alpha("Canvas/Play/Message"), 0);
+  EXPECT_EQ(alpha("Canvas/Play/Message/Text_Clear"), 0);
+  EXPECT_LT(scale(), 0.9f);
+
+  float lastAlpha = 0, lastScale = scale();
+  int risingFrames = 0, frames = 0;
+  for (; frames < 60 && alpha("Canvas/Play/Message") < 0.55f; ++frames) {
+    if (frames == 20) {  // a full-screen ad over the game stops its time, and the ease with it
+      game.engine().SetTimeScale(0);
+      game.Step(5);
+      EXPECT_EQ(alpha("Canvas/Play/Message"), lastAlpha);
+      EXPECT_EQ(scale(), lastScale);
+      game.engine().SetTimeScale(1);
+    }
+    game.Step();
+    const float a = alpha("Canvas/Play/Message"), sc = scale();
+    EXPECT_GE(a, lastAlpha) << "frame " << frames;
+    EXPECT_GE(sc, lastScale) << "frame " << frames;
+    if (a > lastAlpha) ++risingFrames;
+    if (frames < 4) {
+      EXPECT_EQ(a, 0) << "it starts a little after the flash, frame " << frames;
+    }
+    lastAlpha = a;
+    lastScale = sc;
+  }
+  EXPECT_GE(risingFrames, 10) << "a fade over several frames, not a jump";
+  EXPECT_LE(frames, 35) << "in within about half a second of game time";
+  EXPECT_FLOAT_EQ(alpha("Canvas/Play/Message"), 0.55f);
+  EXPECT_FLOAT_EQ(alpha("Canvas/Play/Message/Text_Clear"), 1);
+  EXPECT_FLOAT_EQ(scale(), 1);
+}
+
+TEST_F(PlayScreen, AClearMessageLeftMidEaseLeavesTheFailMessageWhole) {
+  Boot();
+  EnterStage(1);
+  Clear(1);
+  game.Step(12);
+  ASSERT_GT(Screen("Canvas/Play/Message").GetComponent<ui::Graphic>()->color().a, 0);
+  play().PlayAgain();  // as a restart does
+  play().Fail();
+  EXPECT_FLOAT_EQ(Screen("Canvas/Play/Message").GetComponent<ui::Graphic>()->color().a, 0.55f);
+  EXPECT_FLOAT_EQ(Screen("Canvas/Play/Message").transform().localScale().x, 1);
+}
+
 TEST_F(PlayScreen, TwoRestartsShowTheRetryCountWhichStartsAgainAfterTheClear) {
   Boot();
   EnterStage(1);
