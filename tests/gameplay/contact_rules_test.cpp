@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "gameplay/stage_fixture.h"
+#include "gameplay/stage_moments.h"
 
 namespace test {
 namespace {
@@ -379,7 +380,20 @@ TEST_P(Fusion, TouchingBallsClearTheStageOnce) {
   EXPECT_NEAR(at.y, 0, 1e-3f);
   EXPECT_GT(at.x, -3);
   EXPECT_LT(at.x, 3);
-  Steps();
+  // A copy of each ball's look slides into the fusion point, then goes.
+  std::vector<MomentPull*> pulls = engine::FindObjectsOfType<MomentPull>();
+  ASSERT_EQ(pulls.size(), 2u);
+  const auto gap = [&](MomentPull* p) { return math::Distance(p->transform().position(), at); };
+  const float startGaps[2] = {gap(pulls[0]), gap(pulls[1])};
+  Steps(6);
+  pulls = engine::FindObjectsOfType<MomentPull>();
+  ASSERT_EQ(pulls.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_GT(startGaps[k], 0.2f);
+    EXPECT_LT(gap(pulls[k]), startGaps[k] * 0.8f) << k;
+  }
+  Steps(10);
+  EXPECT_TRUE(engine::FindObjectsOfType<MomentPull>().empty());
   EXPECT_EQ(Object("A"), nullptr);
   EXPECT_EQ(Object("B"), nullptr);
 }
