@@ -8,10 +8,10 @@
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "services/TapjoyIns.h"
-#include "shell/MessageEaseIn.h"
 #include "shell/PlayBG.h"
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
+#include "shell/message_ease_in.h"
 #include "shell/screens.h"
 
 namespace {

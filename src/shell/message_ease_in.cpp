@@ -1,4 +1,4 @@
-#include "shell/MessageEaseIn.h"
+#include "shell/message_ease_in.h"
 
 #include <algorithm>
 
