@@ -196,4 +196,24 @@ TEST(Banner, AnAdMobBannerThatClosesItselfIsDestroyedAndTheNextLoadAfterAHideRep
   EXPECT_EQ(f.admob->visibleBanner(), f.ads().bannerView());
 }
 
+// A banner that opens (the player tapped it) stays up while it is wanted, and is hidden when
+// it no longer is.
+TEST(Banner, AnOpenedAdMobBannerIsHiddenOnlyWhenNoLongerWanted) {
+  for (bool hiddenBefore : {false, true}) {
+    SCOPED_TRACE(hiddenBefore ? "hidden before" : "wanted");
+    AdFixture f;
+    f.ads().BannerLoad();
+    f.LetAdsLoad();
+    auto view = f.ads().bannerView();
+    ASSERT_NE(view, nullptr);
+    if (hiddenBefore) f.ads().BannerHide();
+    view->Show();  // the SDK brings it up as it opens
+    ASSERT_EQ(f.admob->visibleBanner(), view);
+    view->OnAdOpening.Raise(*view, {});
+    f.Frames();
+    EXPECT_EQ(f.Logged("HandleAdOpened event received"), 1);
+    EXPECT_EQ(f.admob->visibleBanner() == view, !hiddenBefore);
+  }
+}
+
 }  // namespace
