@@ -160,4 +160,60 @@ TEST(SetUp, CallsTheVexaClientInOrder) {
                                       "readyAd 1 " + interstitial, "readyAd 2 " + video}));
 }
 
+// The SDK's init report asks for the banner, and only for it.
+TEST(SetUp, TheInitReportAsksForTheBanner) {
+  AdFixture f;
+  f.vexa->ClearCalls();
+  f.vexa->ReportFromThread([](Client& client) { client.callbackInit(true, "ok"); });
+  f.Frames(2);
+  f.vexa->Join();
+  f.Frames();
+  EXPECT_EQ(f.vexa->calls(), (std::vector<std::string>{"readyAd 0 5d0c6f3e-2a41-4b8e-9c1f-6a7d2e4b9f01"}));
+  EXPECT_EQ(f.Logged("OnInit : True message ok"), 1);
+}
+
+// An AdMob banner that closes itself is destroyed and BannerLoad runs again; the banner is
+// still marked as wanted, so no new one comes until the next hide and load.
+TEST(Banner, AnAdMobBannerThatClosesItselfIsDestroyedAndTheNextLoadAfterAHideReplacesIt) {
+  AdFixture f;
+  f.ads().BannerLoad();
+  f.LetAdsLoad();
+  auto closed = f.ads().bannerView();
+  ASSERT_NE(closed, nullptr);
+  ASSERT_EQ(f.admob->visibleBanner(), closed);
+  const int loads = f.Logged("BannerLoad");
+  closed->OnAdClosed.Raise(*closed, {});
+  f.LetAdsLoad();
+  EXPECT_EQ(f.Logged("HandleAdClosed event received"), 1);
+  EXPECT_TRUE(closed->destroyed());
+  EXPECT_FALSE(f.ads().amobBannerShowing());
+  EXPECT_EQ(f.admob->visibleBanner(), nullptr);
+  EXPECT_EQ(f.Logged("BannerLoad"), loads + 1);
+  f.ads().BannerHide();
+  f.ads().BannerLoad();
+  f.LetAdsLoad();
+  EXPECT_NE(f.ads().bannerView(), closed);
+  EXPECT_EQ(f.admob->visibleBanner(), f.ads().bannerView());
+}
+
+// A banner that opens (the player tapped it) stays up while it is wanted, and is hidden when
+// it no longer is.
+TEST(Banner, AnOpenedAdMobBannerIsHiddenOnlyWhenNoLongerWanted) {
+  for (bool hiddenBefore : {false, true}) {
+    SCOPED_TRACE(hiddenBefore ? "hidden before" : "wanted");
+    AdFixture f;
+    f.ads().BannerLoad();
+    f.LetAdsLoad();
+    auto view = f.ads().bannerView();
+    ASSERT_NE(view, nullptr);
+    if (hiddenBefore) f.ads().BannerHide();
+    view->Show();  // the SDK brings it up as it opens
+    ASSERT_EQ(f.admob->visibleBanner(), view);
+    view->OnAdOpening.Raise(*view, {});
+    f.Frames();
+    EXPECT_EQ(f.Logged("HandleAdOpened event received"), 1);
+    EXPECT_EQ(f.admob->visibleBanner() == view, !hiddenBefore);
+  }
+}
+
 }  // namespace

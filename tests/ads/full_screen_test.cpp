@@ -261,4 +261,17 @@ TEST(Threads, ReportsAtRandomMomentsWhileFramesRunAreAllHeard) {
   EXPECT_GE(rewards, 1);  // payouts between two frames run the action once: it is a flag
 }
 
+// Purchase and reward requests from a Tapjoy placement are written to the log and completed.
+TEST(TapjoyRequests, PurchaseAndRewardRequestsAreLoggedAndCompleted) {
+  AdFixture f;
+  auto placement = engine::TJPlacement::Create("video_unit");
+  engine::TJActionRequest purchase("req-1"), reward("req-2");
+  engine::Tapjoy::OnPurchaseRequest().Raise(*placement, purchase, "gems_10");
+  engine::Tapjoy::OnRewardRequest().Raise(*placement, reward, "coin", 5);
+  EXPECT_EQ(f.Logged("HandleOnPurchaseRequestvideo_unitreq-1productId gems_10"), 1);
+  EXPECT_EQ(f.Logged("HandleOnRewardRequestvideo_unitreq-2itemId coin  quantity"), 1);
+  EXPECT_TRUE(purchase.completed());
+  EXPECT_TRUE(reward.completed());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The title, options and exit screens through their buttons, switches and the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/main_scene.h"
@@ -158,6 +159,48 @@ TEST_F(Menus, TheLayoutKeepsMarkersOnAdSettingsAndThePageDotsAboveTheBanner) {
   }
   constexpr float kBannerHeight = 120;  // the banner strip along the bottom edge
   EXPECT_GT(centre("Canvas/SelectStage/Paging").y - 20, kBannerHeight) << "the page dots stay above the banner";
+}
+
+// Leaving the options screen or closing the exit confirmation plays one click; a second back
+// key while the options screen still sinks finds the state already changed and does nothing.
+TEST_F(Menus, LeavingOptionsOrTheExitConfirmationClicksOnceEvenWithASecondBackKeyInTheSlide) {
+  struct Case {
+    const char* name;
+    const char* open;   // the title's button that opens the screen; null: the back key
+    const char* leave;  // the button that leaves it; null: the back key twice
+  };
+  for (Case c : {Case{"options, back key", "Canvas/Intro/Btn_Option", nullptr},
+                 Case{"options, close", "Canvas/Intro/Btn_Option", "Canvas/Option/Panel/Btn_Close"},
+                 Case{"exit confirmation, close", nullptr, "Canvas/End/Panel/Btn_Close"}}) {
+    SCOPED_TRACE(c.name);
+    MainScene s;
+    s.Boot();
+    if (c.open) {
+      s.Tap(c.open);
+    } else {
+      s.game.BackKey();
+      s.game.Step();
+    }
+    auto clicks = [&] {
+      auto now = s.Sounding();
+      return std::count(now.begin(), now.end(), "_ui_click_basic");
+    };
+    s.game.StepSeconds(1);  // the slide and any click end
+    ASSERT_EQ(clicks(), 0);
+    if (c.leave) {
+      s.Tap(c.leave);
+    } else {
+      s.game.BackKey();
+      s.game.Step();
+      s.game.BackKey();
+      s.game.Step();
+    }
+    EXPECT_EQ(clicks(), 1);
+    s.game.StepSeconds(0.6f);
+    EXPECT_EQ(s.main->mSTATE(), UIMain::_INTRO);
+    EXPECT_FALSE(s.Active("Canvas/Option"));
+    EXPECT_TRUE(s.Active("Canvas/Intro"));
+  }
 }
 
 }  // namespace

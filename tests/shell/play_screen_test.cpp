@@ -7,6 +7,7 @@
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
 #include "platform/sim/tapjoy_sim.h"
+#include "shell/PlayBG.h"
 #include "shell/PlayUI.h"
 #include "shell/main_scene.h"
 
@@ -34,6 +35,21 @@ void StartAndClearStageOne(MainScene& s) {
   ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 1));
 }
 
+// Both balls of stage 1 launched away from each other, towards the outside of the area.
+void LaunchStageOneApart(MainScene& s) {
+  s.game.Touch(0, engine::TouchPhase::Began, {679, 540});
+  s.game.Step();
+  s.game.Touch(0, engine::TouchPhase::Moved, {900, 560});
+  s.game.Step();
+  s.game.Touch(0, engine::TouchPhase::Ended, {900, 560});
+  s.game.Step(2);
+  s.game.Touch(0, engine::TouchPhase::Began, {1241, 540});
+  s.game.Step();
+  s.game.Touch(0, engine::TouchPhase::Moved, {1020, 520});
+  s.game.Step();
+  s.game.Touch(0, engine::TouchPhase::Ended, {1020, 520});
+}
+
 // One game at a time: the singletons of the game are per process, so a test that needs a
 // store set before the start boots the game itself.
 class PlayScreen : public ::testing::Test, protected MainScene {
@@ -52,20 +68,7 @@ class PlayScreen : public ::testing::Test, protected MainScene {
     PlaySolution(stage);
     ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Cleared; }, 15)) << "stage " << stage;
   }
-  // Both balls of stage 1 launched away from each other, towards the outside of the area.
-  void LaunchApart() {
-    game.Touch(0, engine::TouchPhase::Began, {679, 540});
-    game.Step();
-    game.Touch(0, engine::TouchPhase::Moved, {900, 560});
-    game.Step();
-    game.Touch(0, engine::TouchPhase::Ended, {900, 560});
-    game.Step(2);
-    game.Touch(0, engine::TouchPhase::Began, {1241, 540});
-    game.Step();
-    game.Touch(0, engine::TouchPhase::Moved, {1020, 520});
-    game.Step();
-    game.Touch(0, engine::TouchPhase::Ended, {1020, 520});
-  }
+  void LaunchApart() { LaunchStageOneApart(*this); }
   // Both balls out of the play area: the stage fails.
   void Lose() {
     LaunchApart();
@@ -553,6 +556,91 @@ TEST_F(PlayScreen, ClearingTheBestStageChecksTheAchievements) {
     EXPECT_EQ(s.game.log().Count("achievement_perfect_play_0 "), c.reports);
     EXPECT_EQ(s.game.log().Count("achievement_perfect_play_1 "), 0);
   }
+}
+
+// With the pass item the clear message also counts the pieces broken in the attempt; without
+// it the count stays hidden.
+TEST_F(PlayScreen, TheClearShowsTheDestroyCountOnlyWithThePassItem) {
+  struct Case {
+    bool passItem;
+    int broken;
+    const char* label;
+  };
+  for (Case c : {Case{false, 3, nullptr}, Case{true, 0, "Destroy Count : 0"}, Case{true, 3, "Destroy Count : 3"}}) {
+    SCOPED_TRACE(c.label ? c.label : "no pass item");
+    MainScene s;
+    s.Boot();
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
+    s.main->b_PassItem = c.passItem;
+    ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 1));
+    EXPECT_EQ(s.Active("Canvas/Play/Message/Text_Destroy"), c.label != nullptr);
+    if (!c.label) continue;
+    // The recorded clear breaks nothing; the count shown is the manager's when the clear came.
+    InGameManager::Instance()->destoryNum = c.broken;
+    s.main->mPlay->Clear();
+    EXPECT_EQ(s.Screen("Canvas/Play/Message/Text_Destroy").GetComponent<ui::Text>()->text(), c.label);
+  }
+}
+
+// The advance into the next group of ten stages shows that group's background.
+TEST_F(PlayScreen, TheAdvanceSetsTheBackgroundOfTheNextStagesGroup) {
+  game.store().SetInt("clearStage", 10);
+  Boot();
+  EnterStage(10);
+  PlayBG& background = *main->mPlayBG;
+  ASSERT_GE(background.BGBlur.size(), 2u);
+  EXPECT_EQ(background.i->picture(), background.BGBlur[0]);
+  Clear(10);
+  ASSERT_TRUE(StepUntil([&] { return Loaded(11); }, 3));
+  EXPECT_EQ(background.i->picture(), background.BGBlur[1]);
+  EXPECT_TRUE(background.gameObject().activeInHierarchy());
+}
+
+// The fail buttons rise from -1000 to -140 over 0.3 s, eased; a finger put down ends the slide
+// in the frame it is seen.
+TEST_F(PlayScreen, TheFailButtonsSlideUpEasedAndAFingerEndsTheSlideAtOnce) {
+  struct Case {
+    const char* name;
+    int fingerAtFrame;  // 0: no finger
+  };
+  for (Case c : {Case{"left alone", 0}, Case{"finger down", 3}}) {
+    SCOPED_TRACE(c.name);
+    MainScene s;
+    s.Boot();
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
+    auto& play = *s.main->mPlay;
+    auto y = [&] { return s.At("Canvas/Play/Btn_RestartFail").y; };
+    LaunchStageOneApart(s);  // stopped in the frame the fail comes
+    ASSERT_TRUE(s.StepUntil([&] { return play.outcome() == PlayUI::Outcome::Failed; }, 15));
+    std::vector<float> samples{y()};
+    for (int frame = 1; frame <= 30 && samples.back() != -140; ++frame) {
+      if (frame == c.fingerAtFrame) s.game.Touch(0, engine::TouchPhase::Began, {60, 1040});
+      s.game.Step();
+      samples.push_back(y());
+      EXPECT_EQ(s.At("Canvas/Play/Btn_MenuFail").y, samples.back()) << "frame " << frame;
+    }
+    EXPECT_LE(samples.front(), -900) << "the slide starts from the bottom";
+    for (std::size_t i = 1; i < samples.size(); ++i) EXPECT_GT(samples[i], samples[i - 1]) << "frame " << i;
+    if (c.fingerAtFrame) {
+      EXPECT_EQ(samples.size(), static_cast<std::size_t>(c.fingerAtFrame + 1)) << "the finger ends it at once";
+    } else {
+      // 0.3 s at 60 frames a second, eased: halfway through time it is past halfway up.
+      EXPECT_NEAR(static_cast<double>(samples.size()), 19, 1.5);
+      EXPECT_GT(samples[9], -1000 + 860 * 0.6f);
+      EXPECT_LT(samples[9], -1000 + 860 * 0.8f);
+    }
+    EXPECT_EQ(samples.back(), -140);
+  }
+}
+
+// A restart's count is flushed at once: a game that is killed before the clear keeps it.
+TEST_F(PlayScreen, ARestartsCountIsFlushedToTheStoreAtOnce) {
+  Boot();
+  EnterStage(1);
+  const int flushes = game.store().flushCount();
+  Tap("Canvas/Play/Btn_Restart");
+  EXPECT_EQ(game.store().GetInt("stageFail1"), 1);
+  EXPECT_GT(game.store().flushCount(), flushes);
 }
 
 }  // namespace
