@@ -104,7 +104,7 @@ void InGameManager::Update() {
   // the other rests (so it cannot chase it) is already the loss.
   bool stranded = false;
   for (int k = 0; k < 2; ++k)
-    stranded = stranded || (outside[k] && GoneForGood(*mPlayerFire[k]) && AtRest(mPlayerFire[1 - k].get()));
+    stranded = stranded || (outside[k] && AtRest(mPlayerFire[1 - k].get()) && GoneForGood(*mPlayerFire[k]));
   if (!(outside[0] && outside[1]) && !stranded) return;
   // The balls fly on under physics alone; with their behaviours gone they count as gone,
   // so the loss is reported once.
