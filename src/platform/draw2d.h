@@ -21,6 +21,7 @@ inline constexpr float kReferenceHeight = 1080;
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;  // bottom-left corner and size
   bool Contains(math::Vector2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+  bool operator==(const Rect&) const = default;
 };
 
 enum class Align { Left, Center, Right };
@@ -34,6 +35,7 @@ struct Quad {
   math::Color color;  // multiplies the picture; alpha drawn as given (clamped to 0..1)
   PictureId picture = 0;
   float rotationDegrees = 0;  // about the rect's centre, counter-clockwise
+  bool operator==(const Quad&) const = default;
 };
 
 struct Text {
@@ -42,6 +44,7 @@ struct Text {
   float size = 32;   // line height in reference pixels
   math::Color color;
   Align align = Align::Center;
+  bool operator==(const Text&) const = default;
 };
 
 class DrawList {
@@ -50,6 +53,7 @@ class DrawList {
     enum class Kind { Quad, Text } kind;
     Quad quad;
     Text text;
+    bool operator==(const Command&) const = default;
   };
 
   void Clear() { commands_.clear(); }

@@ -13,6 +13,11 @@ class FollowEngineScreen final : public engine::System {
     // termination signal (which SDL turns into a quit event) still end the game.
     SDL_PumpEvents();
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) e.Quit();
+    // An uncovered window is still shown again; its focus does not pause a game that
+    // follows no player.
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0)
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window_->Note(event.window);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     const int w = e.input().screenWidth(), h = e.input().screenHeight();
     if (w > 0 && h > 0 && (w != window_->drawableWidth() || h != window_->drawableHeight())) window_->Resize(w, h);
@@ -28,7 +33,8 @@ Desktop AddDesktopSystems(engine::Engine& e, const DesktopOptions& options) {
   Desktop d;
   d.window = Window::Open(options.window);
   if (!d.window) return {};
-  d.renderer = GlRenderer::Create(d.window, options.multisample, options.multisampleOnCpu, options.keepFrame);
+  d.renderer = GlRenderer::Create(d.window, options.multisample, options.multisampleOnCpu, options.keepFrame,
+                                  options.changedPartsOnly);
   if (!d.renderer) return {};
   if (options.audio) d.audio = MixerAudio::Open();
   if (options.input) {

@@ -24,6 +24,9 @@ struct DesktopOptions {
   // screenshot). It saves copying every frame into the window, a full-screen pass on a
   // software renderer.
   bool keepFrame = true;
+  // False: a software renderer draws every frame whole, also where it could draw only
+  // what changed (see GlRenderer::Create).
+  bool changedPartsOnly = true;
   // False: no sound device is opened at all (a caller that brings its own audio output).
   bool audio = true;
   // False: SDL feeds no input at all (a replay or a test does), and the window takes the

@@ -108,9 +108,10 @@ bool GlRenderer::DrawsOnTheCpu() {
 }
 
 std::shared_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<Window> window, int samples, bool samplesOnCpu,
-                                               bool keepFrame) {
+                                               bool keepFrame, bool changedPartsOnly) {
   if (!window) return nullptr;
   std::shared_ptr<GlRenderer> r(new GlRenderer(std::move(window), samples, samplesOnCpu, keepFrame));
+  r->changedPartsOnly_ = changedPartsOnly;
   if (!r->Init()) return nullptr;
   return r;
 }
@@ -171,8 +172,6 @@ bool GlRenderer::Init() {
   ball_.cue = glGetUniformLocation(ballProgram_, "u_cue");
   ball_.cueColor = glGetUniformLocation(ballProgram_, "u_cueColor");
   ball_.glowColor = glGetUniformLocation(ballProgram_, "u_glowColor");
-  uSpriteMatrix_ = glGetUniformLocation(spriteProgram_, "u_matrix");
-  uSpriteTexture_ = glGetUniformLocation(spriteProgram_, "u_texture");
 
   const engine::MeshShape shapes[3] = {engine::MeshShape::Box, engine::MeshShape::Sphere, engine::MeshShape::Cylinder};
   for (engine::MeshShape shape : shapes) {
@@ -276,10 +275,15 @@ void GlRenderer::ResizeTarget(int w, int h) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples_ = std::clamp<GLint>(samples_, 0, most);
-    if (samples_ > 0 && !samplesOnCpu_ && DrawsOnTheCpu()) {
+    const bool onCpu = DrawsOnTheCpu();
+    if (samples_ > 0 && !samplesOnCpu_ && onCpu) {
       engine::Log(std::string("Renderer: ") + RendererName() + " draws on the processor; edges are not multisampled");
       samples_ = 0;
     }
+    // Only a frame that stays in its buffer from one frame to the next can be drawn in
+    // parts, and only the processor gains by it: a graphics card draws a whole frame for
+    // less than the bookkeeping costs.
+    changedPartsOnly_ = changedPartsOnly_ && onCpu && samples_ == 0 && (keepFrame_ || window_->showsParts());
   }
   glBindRenderbuffer(GL_RENDERBUFFER, drawDepth_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
@@ -303,30 +307,118 @@ void GlRenderer::ResizeTarget(int w, int h) {
 }
 
 void GlRenderer::EndFrame(engine::Engine& e) {
-  Draw(e);
+  window_->MakeCurrent();
+  time_ = static_cast<float>(e.time());
+  const int width = std::max(window_->drawableWidth(), 1), height = std::max(window_->drawableHeight(), 1);
+  const bool resized = width != width_ || height != height_;
+  ResizeTarget(width, height);
+  const std::vector<engine::Camera*> cameras = DrawnCameras();
+  const PixelBox frame{0, 0, width_, height_};
+  lastParts_ = PartsToDraw(cameras);
+  const std::vector<PixelBox>& parts = lastParts_;
+  for (const PixelBox& part : parts) {
+    if (part != frame) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(part.x0, part.y0, part.width(), part.height());
+    }
+    Draw(cameras);
+  }
+  glDisable(GL_SCISSOR_TEST);
   if (keepFrame_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  window_->Swap();
+  if (!changedPartsOnly_ || keepFrame_) {
+    window_->Swap();
+    return;
+  }
+  // A new size reaches the window's buffers by a swap. What a swap leaves in the back
+  // buffer is undefined, so the frame after it is drawn whole.
+  const bool exposed = window_->TakeExposed();
+  if (resized || !window_->ShowParts(exposed ? std::span(&frame, 1) : std::span(parts))) {
+    window_->Swap();
+    damage_.Forget();
+  }
 }
 
-void GlRenderer::Draw(engine::Engine& e) {
-  window_->MakeCurrent();
-  time_ = static_cast<float>(e.time());
-  ResizeTarget(std::max(window_->drawableWidth(), 1), std::max(window_->drawableHeight(), 1));
+std::vector<engine::Camera*> GlRenderer::DrawnCameras() {
+  std::vector<engine::Camera*> cameras = engine::FindObjectsOfType<engine::Camera>();
+  std::erase_if(cameras, [](engine::Camera* c) { return !c->enabled(); });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
+  return cameras;
+}
+
+bool GlRenderer::ShowsScene(const engine::Camera& camera) {
+  auto seen = [&camera](const auto* c) {
+    return c->enabled() && LayerVisible(camera.cullingMask, c->gameObject().layer());
+  };
+  for (const engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
+    if (seen(r) && r->color.a > 0) return true;
+  for (const engine::LineRenderer* line : engine::FindObjectsOfType<engine::LineRenderer>())
+    if (seen(line)) return true;
+  for (const engine::ParticleBurst* burst : engine::FindObjectsOfType<engine::ParticleBurst>())
+    if (seen(burst)) return true;
+  return false;
+}
+
+std::vector<PixelBox> GlRenderer::PartsToDraw(const std::vector<engine::Camera*>& cameras) {
+  const PixelBox frame{0, 0, width_, height_};
+  if (!changedPartsOnly_) return {frame};
+  // Only the UI lists are told apart item by item: a view of the scene redraws the frame
+  // whole (and so does the frame after it), and so does a change in how the cameras clear it.
+  if (std::any_of(cameras.begin(), cameras.end(), [](const engine::Camera* c) { return ShowsScene(*c); })) {
+    damage_.Forget();
+    return {frame};
+  }
+  std::vector<std::pair<bool, Color>> clearing;
+  for (const engine::Camera* camera : cameras) clearing.emplace_back(camera->clearColor, camera->backgroundColor);
+  const bool cleared = clearing != clearing_;
+  clearing_ = std::move(clearing);
+  std::vector<FrameDamage::Item> items;
+  for (const engine::draw::DrawList* list : {&engine::draw::UiBackgroundList(), &engine::draw::UiDrawList()}) {
+    for (const auto& command : list->commands()) {
+      FrameDamage::Item item{command, 0, Bounds(command)};
+      if (command.kind == engine::draw::DrawList::Command::Kind::Quad)
+        if (const engine::draw::PictureData* picture = engine::draw::GetPicture(command.quad.picture))
+          item.pictureVersion = picture->version;
+      items.push_back(std::move(item));
+    }
+  }
+  return damage_.Next(std::move(items), width_, height_, cleared);
+}
+
+PixelBox GlRenderer::Bounds(const engine::draw::DrawList::Command& command) {
+  bounds_.clear();
+  if (command.kind == engine::draw::DrawList::Command::Kind::Text) {
+    if (hasFont_) atlas_.AppendText(command.text, bounds_);
+  } else {
+    AppendQuad(command.quad, engine::draw::GetPicture(command.quad.picture), bounds_);
+  }
+  if (bounds_.empty()) return {};
+  float x0 = bounds_[0].x, y0 = bounds_[0].y, x1 = x0, y1 = y0;
+  for (const SpriteVertex& v : bounds_) {
+    x0 = std::min(x0, v.x);
+    y0 = std::min(y0, v.y);
+    x1 = std::max(x1, v.x);
+    y1 = std::max(y1, v.y);
+  }
+  // A pixel past the edge on every side: filtering and rounding reach that far.
+  const float scale = engine::draw::CanvasScale(height_);
+  auto pixel = [](float v) { return static_cast<int>(std::clamp(v, -1e6f, 1e6f)); };
+  return {pixel(std::floor(x0 * scale)) - 1, pixel(std::floor(y0 * scale)) - 1, pixel(std::ceil(x1 * scale)) + 1,
+          pixel(std::ceil(y1 * scale)) + 1};
+}
+
+void GlRenderer::Draw(const std::vector<engine::Camera*>& cameras) {
   const GLuint shown = keepFrame_ ? framebuffer_ : 0;
   glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? drawFramebuffer_ : shown);
   glViewport(0, 0, width_, height_);
   glDisable(GL_CULL_FACE);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-  std::vector<engine::Camera*> cameras = e.FindObjectsOfType<engine::Camera>();
-  std::erase_if(cameras, [](engine::Camera* c) { return !c->enabled(); });
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
   if (cameras.empty()) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

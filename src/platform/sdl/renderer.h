@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/draw2d.h"
 #include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/sdl/frame_damage.h"
 #include "platform/sdl/gl_program.h"
 #include "platform/sdl/ribbon.h"
 #include "platform/sdl/text_atlas.h"
@@ -28,9 +31,12 @@ class GlRenderer final : public engine::System {
   // Builds the shaders, shapes and font texture in the window's context. `samples` per
   // pixel smooth the edges (held to what the context offers; 0 or 1: none), on a software
   // renderer only when `samplesOnCpu`. Without `keepFrame` the frame goes straight into the
-  // window and ReadPixels has nothing. Null, with one log line, when a shader does not build.
+  // window and ReadPixels has nothing. With `changedPartsOnly` a software renderer draws
+  // only what changed since the last frame, where the frame stays in its buffer (kept, or
+  // in a window that shows parts); off, every frame is drawn whole. Null, with one log
+  // line, when a shader does not build.
   static std::shared_ptr<GlRenderer> Create(std::shared_ptr<Window> window, int samples = 0, bool samplesOnCpu = true,
-                                            bool keepFrame = true);
+                                            bool keepFrame = true, bool changedPartsOnly = true);
   ~GlRenderer() override;
   // Whether the current context's renderer is a software one.
   static bool DrawsOnTheCpu();
@@ -45,6 +51,8 @@ class GlRenderer final : public engine::System {
   int height() const { return height_; }
   // Writes the last frame as a PNG; false (with one log line) when it cannot.
   bool SavePng(const std::filesystem::path& path) const;
+  // The parts the last frame drew: the whole frame, what had changed, or nothing.
+  const std::vector<PixelBox>& lastParts() const { return lastParts_; }
 
  private:
   struct Texture {
@@ -60,8 +68,17 @@ class GlRenderer final : public engine::System {
   GlRenderer(std::shared_ptr<Window> window, int samples, bool samplesOnCpu, bool keepFrame)
       : window_(std::move(window)), samples_(samples), samplesOnCpu_(samplesOnCpu), keepFrame_(keepFrame) {}
   bool Init();
-  // Draws the scene and the UI list into the frame buffer.
-  void Draw(engine::Engine& e);
+  // The enabled cameras, in the order they draw.
+  static std::vector<engine::Camera*> DrawnCameras();
+  // Whether anything of the 3D scene is in the camera's view.
+  static bool ShowsScene(const engine::Camera& camera);
+  // The parts of this frame to draw: the whole frame, or what changed since the last one.
+  std::vector<PixelBox> PartsToDraw(const std::vector<engine::Camera*>& cameras);
+  // Every pixel a UI command may touch.
+  PixelBox Bounds(const engine::draw::DrawList::Command& command);
+  // Draws the scene and the UI list into the frame buffer (within the scissor box, when
+  // one is set).
+  void Draw(const std::vector<engine::Camera*>& cameras);
   void ResizeTarget(int w, int h);
   void DrawCamera(const engine::Camera& camera);
   // The shapes whose alpha puts them in this pass: opaque first, then see-through ones and
@@ -120,6 +137,11 @@ class GlRenderer final : public engine::System {
   bool hasFont_ = false;
   std::map<engine::draw::PictureId, Texture> pictures_;
   std::vector<SpriteVertex> batch_;
+  bool changedPartsOnly_ = true;
+  FrameDamage damage_;
+  std::vector<PixelBox> lastParts_;
+  std::vector<std::pair<bool, engine::Color>> clearing_;  // each camera's clearing, last frame
+  std::vector<SpriteVertex> bounds_;                      // scratch for Bounds
 };
 
 }  // namespace engine::sdl

@@ -5,6 +5,9 @@
 
 #include "platform/engine.h"
 
+// Last: Xlib's macros (Bool, Status, None...) would otherwise clash with the names above.
+#include <epoxy/glx.h>
+
 namespace engine::sdl {
 
 std::shared_ptr<Window> Window::Open(const WindowOptions& options) {
@@ -64,6 +67,11 @@ std::shared_ptr<Window> Window::Open(const WindowOptions& options) {
     return nullptr;
   }
   SDL_GL_SetSwapInterval(options.vsync && !options.offscreen ? 1 : 0);
+  // Only a GLX context on X11 can copy parts of its back buffer to the window.
+  if (driver == "x11" && !options.offscreen && glXGetCurrentContext()) {
+    Display* display = glXGetCurrentDisplay();
+    w->showsParts_ = display && epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_copy_sub_buffer");
+  }
   return w;
 }
 
@@ -90,6 +98,33 @@ void Window::Resize(int width, int height) const { SDL_SetWindowSize(window_, wi
 void Window::MakeCurrent() const { SDL_GL_MakeCurrent(window_, context_); }
 
 void Window::Swap() const { SDL_GL_SwapWindow(window_); }
+
+namespace {
+
+bool copyFailed = false;
+
+int NoteCopyFailure(Display*, XErrorEvent*) {
+  copyFailed = true;
+  return 0;
+}
+
+}  // namespace
+
+bool Window::ShowParts(std::span<const PixelBox> parts) const {
+  if (!showsParts_) return false;
+  Display* display = glXGetCurrentDisplay();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  // A part the back buffer does not hold (the window was resized behind SDL's back) is an
+  // X error, which would end the program: such a frame is reported, not shown. Errors of
+  // earlier requests are not this copy's to take, hence the first sync.
+  XSync(display, False);
+  copyFailed = false;
+  const auto previous = XSetErrorHandler(NoteCopyFailure);
+  for (const PixelBox& p : parts) glXCopySubBufferMESA(display, drawable, p.x0, p.y0, p.width(), p.height());
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return !copyFailed;
+}
 
 bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
@@ -129,6 +164,10 @@ bool Window::Note(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
       minimized_ = false;
+      exposed_ = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      exposed_ = true;
       break;
     default:
       break;

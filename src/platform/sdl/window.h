@@ -7,7 +7,11 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
+
+#include "platform/sdl/frame_damage.h"
 
 namespace engine::sdl {
 
@@ -41,6 +45,18 @@ class Window {
   void MakeCurrent() const;
   void Swap() const;
 
+  // Whether the window can show parts of the drawn frame: they are copied from the back
+  // buffer to the screen and the back buffer keeps every pixel, since it is never swapped
+  // (X11 with Mesa's sub-buffer copy). Then a frame needs only its changed parts drawn.
+  bool showsParts() const { return showsParts_; }
+  // Shows these parts of the back buffer (rows from the bottom); the rest of the screen
+  // keeps what it shows. False when the window cannot (not showsParts(), or a part lies
+  // outside the buffer as the window system sees it, during a resize): Swap() then.
+  bool ShowParts(std::span<const PixelBox> parts) const;
+  // True once after the screen lost some of the window's pixels (the window was uncovered
+  // or shown again): the whole frame must be shown again.
+  bool TakeExposed() { return std::exchange(exposed_, false); }
+
   // Between a window and the whole desktop; leaving the desktop gives the window back the
   // size it had before.
   bool fullscreen() const;
@@ -52,7 +68,8 @@ class Window {
   // Minimised, hidden or without the focus: the player is elsewhere. Kept by SdlInput from
   // the window's events; a window starts in front.
   bool inBackground() const { return !focused_ || minimized_; }
-  // Takes one SDL window event; true when it changed inBackground().
+  // Takes one SDL window event; true when it changed inBackground(). Kept by SdlInput, or
+  // by whatever pumps the window's events when the game reads no input from SDL.
   bool Note(const SDL_WindowEvent& event);
 
  private:
@@ -62,6 +79,8 @@ class Window {
   bool gles_ = false;
   bool focused_ = true;
   bool minimized_ = false;
+  bool showsParts_ = false;
+  bool exposed_ = false;
   int windowedWidth_ = 0, windowedHeight_ = 0;  // kept while on the whole desktop
 };
 

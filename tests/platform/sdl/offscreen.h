@@ -20,7 +20,8 @@ struct Pixel {
 
 class OffscreenScene {
  public:
-  OffscreenScene(int width, int height, bool gles = false, int multisample = 0, bool multisampleOnCpu = true) {
+  OffscreenScene(int width, int height, bool gles = false, int multisample = 0, bool multisampleOnCpu = true,
+                 bool changedPartsOnly = true) {
     engine::RegisterRenderComponents();
     engine::sdl::DesktopOptions options;
     options.window.width = width;
@@ -29,10 +30,14 @@ class OffscreenScene {
     options.window.gles = gles;
     options.multisample = multisample;
     options.multisampleOnCpu = multisampleOnCpu;
+    options.changedPartsOnly = changedPartsOnly;
     options.audio = false;
     desktop_ = engine::sdl::AddDesktopSystems(engine_, options);
   }
-  ~OffscreenScene() { engine::draw::UiDrawList().Clear(); }
+  ~OffscreenScene() {
+    engine::draw::UiDrawList().Clear();
+    engine::draw::UiBackgroundList().Clear();
+  }
 
   bool ok() const { return bool(desktop_); }
   engine::Engine& engine() { return engine_; }

@@ -1,0 +1,70 @@
+#include "platform/sdl/frame_damage.h"
+
+#include <algorithm>
+
+namespace engine::sdl {
+
+namespace {
+
+bool SameDrawing(const FrameDamage::Item& a, const FrameDamage::Item& b) {
+  return a.command == b.command && a.pictureVersion == b.pictureVersion && a.box == b.box;
+}
+
+// Boxes that overlap or touch become one: drawing a shared edge twice would cost more
+// than the pixels between them.
+bool Touch(const PixelBox& a, const PixelBox& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+PixelBox Union(const PixelBox& a, const PixelBox& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+void Merge(std::vector<PixelBox>& parts) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < parts.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < parts.size(); ++j) {
+        if (!Touch(parts[i], parts[j])) continue;
+        parts[i] = Union(parts[i], parts[j]);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<PixelBox> FrameDamage::Next(std::vector<Item> items, int width, int height, bool whole) {
+  const PixelBox frame{0, 0, width, height};
+  whole = whole || !known_ || width != width_ || height != height_;
+  std::vector<PixelBox> parts;
+  if (!whole) {
+    auto add = [&](PixelBox box) {
+      box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, width), std::min(box.y1, height)};
+      if (!box.empty()) parts.push_back(box);
+    };
+    // A pixel looks as it did when the same items, in the same places of the order, cover
+    // it: so only where an item differs from the one it replaces can a pixel change.
+    for (std::size_t i = 0; i < std::max(items.size(), last_.size()); ++i) {
+      const bool now = i < items.size(), before = i < last_.size();
+      if (now && before && SameDrawing(items[i], last_[i])) continue;
+      if (before) add(last_[i].box);
+      if (now) add(items[i].box);
+    }
+    Merge(parts);
+    long long covered = 0;
+    for (const PixelBox& p : parts) covered += p.area();
+    whole = parts.size() > kMostParts || 2 * covered > frame.area();
+  }
+  last_ = std::move(items);
+  width_ = width;
+  height_ = height;
+  known_ = true;
+  if (whole) return {frame};
+  return parts;
+}
+
+}  // namespace engine::sdl
