@@ -15,6 +15,7 @@ using test::MainScene;
 
 constexpr const char* kSwitch = "Canvas/Option/Panel/toggle_Login";
 constexpr const char* kAchievements = "Canvas/Option/Panel/Btn_Achievement";
+constexpr float kBannerHeight = 120;  // the banner strip along the bottom edge
 
 class OptionsServices : public ::testing::Test, protected MainScene {
  protected:
@@ -131,6 +132,11 @@ TEST_P(AchievementsButton, ClicksAndAsksThePlatformForItsScreen) {
   ASSERT_EQ(lastRow != nullptr, c.opens);
   if (lastRow) {
     EXPECT_EQ(lastRow->GetComponent<ui::Text>()->text(), "100 Star");
+    // The whole list stays above the banner strip along the bottom edge.
+    engine::GameObject& panel = *game.engine().Find("AchievementsScreen/Panel");
+    const float bottom =
+        panel.transform().position().y - dynamic_cast<ui::RectTransform&>(panel.transform()).size().y / 2;
+    EXPECT_GT(bottom, kBannerHeight);
   }
   // Signed out the platform opens nothing, and the button starts no sign-in of its own.
   EXPECT_EQ(platform->signInAttempts(), attemptsBefore);

@@ -251,6 +251,12 @@ TEST_F(PlayScreen, AFailShowsItsButtonsSlidingInAndAClearAfterItChangesNothing) 
   EXPECT_TRUE(Active("Canvas/Play/Btn_RestartFail"));
   game.StepSeconds(0.5f);
   EXPECT_FLOAT_EQ(At("Canvas/Play/Btn_RestartFail").y, -140);
+  // At rest they stand clear below the message panel, not astride its edge.
+  auto edge = [this](const char* path, float side) {
+    return Screen(path).transform().position().y + side * Rect(path).size().y / 2;
+  };
+  for (const char* button : {"Canvas/Play/Btn_RestartFail", "Canvas/Play/Btn_MenuFail"})
+    EXPECT_LT(edge(button, +1), edge("Canvas/Play/Message", -1)) << button;
   play().Clear();
   EXPECT_FALSE(Active("Canvas/Play/Message/Text_Clear"));
   Tap("Canvas/Play/Btn_RestartFail");
