@@ -248,7 +248,7 @@ void AdControll::HandleOnAdClosed(engine::admob::Ad& sender, const engine::admob
     case Sender::Banner: {
       b_AmobBannerShowing = false;
       static_cast<engine::admob::BannerView&>(sender).Destroy();
-      CarryToMainThread(&AdControll::BannerLoad);
+      CarryToMainThread(&AdControll::ReplaceClosedBanner);
       break;
     }
     case Sender::Interstitial: {
@@ -305,6 +305,14 @@ void AdControll::AdmobRetry(std::shared_ptr<engine::admob::Ad> sender) {
     case Sender::Other:
       break;
   }
+}
+
+void AdControll::ReplaceClosedBanner() {
+  // The closed banner was the one wanted on the menus; with it gone nothing is up, so the
+  // request is made again rather than stopped by the flag (in play BannerLoad asks for
+  // none). A banner asked for since the close is left to load.
+  if (auto view = bannerView(); view && view->destroyed()) b_BannerShow = false;
+  BannerLoad();
 }
 
 void AdControll::TryDelay(std::shared_ptr<engine::admob::Ad> sender) { AdmobRetry(std::move(sender)); }

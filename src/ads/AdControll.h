@@ -34,7 +34,8 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   // Set on the scene object to show an interstitial as soon as Vexa or AdMob has one.
   bool b_Interstitial = false;
   // A banner is wanted on the menus: set when an AdMob banner is requested, cleared by
-  // BannerHide. Read by the AdMob SDK's thread. Only the controller writes it.
+  // BannerHide and before the request is made again for a banner that failed to load or
+  // closed itself. Read by the AdMob SDK's thread. Only the controller writes it.
   std::atomic<bool> b_BannerShow = false;
 
   // The controller, found among the loaded scenes or created on a kept-alive object.
@@ -117,6 +118,8 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   void InterstitialLoad();
   void RewardBasedVideoLoad();
   void AdmobRetry(std::shared_ptr<engine::admob::Ad> sender);
+  // After an AdMob banner closed itself: BannerLoad, as a request for a banner not yet up.
+  void ReplaceClosedBanner();
   // Part of the controller's interface, called by nothing yet: a delayed AdMob retry
   // (AdmobRetry's queue does the retrying today) and the sound switches around a show
   // (the SDK handlers set the flags themselves). Keep them; an SDK hook may call them.

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "platform/engine.h"
 #include "platform/sim/ad_profile.h"
+#include "platform/sim/game_services_sim.h"
 
 namespace app {
 
@@ -24,6 +25,10 @@ int RunGame(const GameOptions& options);
 // events; empty: none.
 void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueStore>& store,
                     const std::filesystem::path& analyticsFile, const std::optional<engine::sim::AdProfile>& ads);
+
+// The game-services platform of those systems: sign-ins succeed, and it holds this game's
+// ten achievements ("10 Star" ... "100 Star"). Tests that need another answer start from it.
+engine::sim::GameServicesSim::Settings GamesPlatformSettings();
 
 // The dump written by --dump: every loaded scene with its objects' fields, and the store.
 std::string DumpState(const engine::Engine& e);

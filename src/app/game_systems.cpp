@@ -9,7 +9,6 @@
 #include "app/game.h"
 #include "platform/physics.h"
 #include "platform/sim/admob_sim.h"
-#include "platform/sim/game_services_sim.h"
 #include "platform/sim/tapjoy_placement_sim.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "platform/sim/videonet_sim.h"
@@ -28,11 +27,15 @@ void AddGameSystems(engine::Engine& e, const std::shared_ptr<engine::KeyValueSto
     engine::sim::AdMobSim::Install(e, *ads);
     engine::sim::VideoNetSim::Install(e, *ads);
   }
+  engine::sim::GameServicesSim::Install(e, store, GamesPlatformSettings());
+}
+
+engine::sim::GameServicesSim::Settings GamesPlatformSettings() {
   engine::sim::GameServicesSim::Settings games;
   const auto ids = game_services::AchievementTable();
   for (std::size_t i = 0; i < ids.size(); ++i)
     games.achievements.push_back({std::string(ids[i]), std::to_string(10 * (i + 1)) + " Star"});
-  engine::sim::GameServicesSim::Install(e, store, games);
+  return games;
 }
 
 namespace {

@@ -1,10 +1,22 @@
 #include "gameplay/TutorialGuide.h"
 
+#include <algorithm>
+
 #include "gameplay/PlayerFire.h"
+#include "platform/draw2d.h"
+#include "platform/ui.h"
 
 void TutorialGuide::Start() {
   pf.clear();
   for (PlayerFire* ball : engine::FindObjectsOfType<PlayerFire>()) pf.emplace_back(ball);
+  for (engine::Transform* child : transform().children()) {
+    if (auto* text = child->gameObject().GetComponent<ui::Text>()) {
+      line_ = text;
+      fullSize_ = text->fontSize();
+      break;
+    }
+  }
+  FitLine();
 }
 
 void TutorialGuide::Update() {
@@ -14,4 +26,13 @@ void TutorialGuide::Update() {
       return;
     }
   }
+  FitLine();  // the window may have been resized
+}
+
+void TutorialGuide::FitLine() {
+  if (!line_ || fullSize_ <= 0) return;
+  auto* box = dynamic_cast<ui::RectTransform*>(&line_->transform());
+  const float width = engine::draw::MeasureText(line_->text(), fullSize_);
+  if (!box || width <= 0) return;
+  line_->SetFontSize(fullSize_ * std::clamp(box->size().x / width, 0.0f, 1.0f));
 }

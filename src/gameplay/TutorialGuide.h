@@ -1,4 +1,8 @@
 // A hint on how to play, shown until the first ball of the attempt is launched.
+//
+// The hint's line stands in the top bar between the stage number and the restart and menu
+// buttons, a box that narrows with the window: a line too long for it is drawn smaller
+// rather than run under the buttons.
 #pragma once
 
 #include <vector>
@@ -7,11 +11,19 @@
 
 class PlayerFire;
 
+namespace ui {
+class Text;
+}
+
 class TutorialGuide : public engine::Behaviour {
  public:
   void Start() override;
   void Update() override;
 
  private:
+  void FitLine();
+
   std::vector<engine::Ref<PlayerFire>> pf;
+  engine::Ref<ui::Text> line_;  // the hint's text: the first Text among the children
+  float fullSize_ = 0;          // its font size as the stage sets it
 };

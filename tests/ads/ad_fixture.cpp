@@ -11,7 +11,8 @@ engine::sim::AdProfile AdFixture::Profile(bool fills, int skipPercent, bool ownT
 
 AdFixture::AdFixture(Networks n, bool withMainScene) {
   engine::Engine& e = game.engine();
-  tapjoy = engine::sim::TapjoySim::Install(e, {.connectDelay = 0, .connects = true, .analyticsFile = {}});
+  tapjoy = engine::sim::TapjoySim::Install(
+      e, {.connectDelay = n.tapjoyConnectDelay, .connects = n.tapjoyConnects, .analyticsFile = {}});
   placements = engine::sim::TapjoyPlacementSim::Install(e, Profile(n.tapjoy, n.skipPercent, false));
   admob = engine::sim::AdMobSim::Install(e, Profile(n.admob, n.skipPercent, n.admobOwnThread));
   videoNet = engine::sim::VideoNetSim::Install(e, Profile(n.videoNet, n.skipPercent, false));

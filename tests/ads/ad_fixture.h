@@ -22,6 +22,10 @@ struct Networks {
   bool videoNet = true;
   int skipPercent = 0;  // for every network
   bool admobOwnThread = true;
+  // The Tapjoy SDK's first attempt to connect: how it ends, and after how many seconds of
+  // real time. A test connects a failed SDK later with tapjoy->StartConnecting.
+  bool tapjoyConnects = true;
+  float tapjoyConnectDelay = 0;
 };
 
 class AdFixture {

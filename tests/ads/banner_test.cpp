@@ -172,28 +172,58 @@ TEST(SetUp, TheInitReportAsksForTheBanner) {
   EXPECT_EQ(f.Logged("OnInit : True message ok"), 1);
 }
 
-// An AdMob banner that closes itself is destroyed and BannerLoad runs again; the banner is
-// still marked as wanted, so no new one comes until the next hide and load.
-TEST(Banner, AnAdMobBannerThatClosesItselfIsDestroyedAndTheNextLoadAfterAHideReplacesIt) {
+// An AdMob banner that closes itself is destroyed and shows nothing any more: on the menus
+// another banner is asked for at once (the preference flips as for any request); in play none
+// is, and the title asks for one when play ends.
+TEST(Banner, AnAdMobBannerThatClosesItselfIsReplacedOnTheMenusAndAfterPlay) {
+  for (bool inPlay : {false, true}) {
+    SCOPED_TRACE(inPlay ? "in play" : "on the menus");
+    AdFixture f(Networks{}, /*withMainScene=*/true);
+    f.Seconds(5.5f);  // the game asks for its first banner 5 s after start
+    auto closed = f.ads().bannerView();
+    ASSERT_NE(closed, nullptr);
+    ASSERT_EQ(f.admob->visibleBanner(), closed);
+    if (inPlay) UIMain::Instance()->mSTATE(UIMain::_PLAY);
+    f.Frames();
+    const int loads = f.Logged("BannerLoad");
+    const int preference = f.game.store().GetInt("bannerRandom", -1);
+
+    closed->OnAdClosed.Raise(*closed, {});
+    f.LetAdsLoad();
+    EXPECT_EQ(f.Logged("HandleAdClosed event received"), 1);
+    EXPECT_TRUE(closed->destroyed());
+    if (inPlay) {
+      EXPECT_EQ(f.ads().bannerView().get(), closed.get()) << "no request in play";
+      EXPECT_FALSE(f.ads().amobBannerShowing());
+      EXPECT_EQ(f.admob->visibleBanner().get(), nullptr);
+      EXPECT_EQ(f.Logged("BannerLoad"), loads) << "BannerLoad stops before its log line in play";
+      UIMain::Instance()->mSTATE(UIMain::_INTRO);
+      f.LetAdsLoad();
+    } else {
+      EXPECT_EQ(f.Logged("BannerLoad"), loads + 1);
+      EXPECT_NE(f.game.store().GetInt("bannerRandom", -1), preference) << "the preference flipped";
+    }
+    EXPECT_NE(f.ads().bannerView().get(), closed.get()) << "a new banner was asked for";
+    EXPECT_TRUE(f.ads().amobBannerShowing());
+    EXPECT_EQ(f.admob->visibleBanner().get(), f.ads().bannerView().get());
+  }
+}
+
+// A banner asked for between the close report and the next frame is the one kept.
+TEST(Banner, ABannerAskedForBeforeTheClosedOneIsReplacedIsKept) {
   AdFixture f;
   f.ads().BannerLoad();
   f.LetAdsLoad();
   auto closed = f.ads().bannerView();
   ASSERT_NE(closed, nullptr);
-  ASSERT_EQ(f.admob->visibleBanner(), closed);
-  const int loads = f.Logged("BannerLoad");
-  closed->OnAdClosed.Raise(*closed, {});
-  f.LetAdsLoad();
-  EXPECT_EQ(f.Logged("HandleAdClosed event received"), 1);
-  EXPECT_TRUE(closed->destroyed());
-  EXPECT_FALSE(f.ads().amobBannerShowing());
-  EXPECT_EQ(f.admob->visibleBanner(), nullptr);
-  EXPECT_EQ(f.Logged("BannerLoad"), loads + 1);
+  closed->OnAdClosed.Raise(*closed, {});  // the replacement waits for the next frame
   f.ads().BannerHide();
   f.ads().BannerLoad();
+  auto asked = f.ads().bannerView();
+  ASSERT_NE(asked.get(), closed.get());
   f.LetAdsLoad();
-  EXPECT_NE(f.ads().bannerView(), closed);
-  EXPECT_EQ(f.admob->visibleBanner(), f.ads().bannerView());
+  EXPECT_EQ(f.ads().bannerView().get(), asked.get());
+  EXPECT_EQ(f.admob->visibleBanner().get(), asked.get());
 }
 
 // A banner that opens (the player tapped it) stays up while it is wanted, and is hidden when

@@ -6,6 +6,7 @@
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
+#include "platform/draw2d.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "shell/PlayBG.h"
 #include "shell/PlayUI.h"
@@ -251,6 +252,12 @@ TEST_F(PlayScreen, AFailShowsItsButtonsSlidingInAndAClearAfterItChangesNothing) 
   EXPECT_TRUE(Active("Canvas/Play/Btn_RestartFail"));
   game.StepSeconds(0.5f);
   EXPECT_FLOAT_EQ(At("Canvas/Play/Btn_RestartFail").y, -140);
+  // At rest they stand clear below the message panel, not astride its edge.
+  auto edge = [this](const char* path, float side) {
+    return Screen(path).transform().position().y + side * Rect(path).size().y / 2;
+  };
+  for (const char* button : {"Canvas/Play/Btn_RestartFail", "Canvas/Play/Btn_MenuFail"})
+    EXPECT_LT(edge(button, +1), edge("Canvas/Play/Message", -1)) << button;
   play().Clear();
   EXPECT_FALSE(Active("Canvas/Play/Message/Text_Clear"));
   Tap("Canvas/Play/Btn_RestartFail");
@@ -583,6 +590,38 @@ TEST_F(PlayScreen, TheClearShowsTheDestroyCountOnlyWithThePassItem) {
 }
 
 // The advance into the next group of ten stages shows that group's background.
+// The hint's line stands between the stage number and the restart button at any window
+// width, at its full size where it fits and smaller where it does not.
+TEST_F(PlayScreen, TheHintLineStaysBetweenTheStageNumberAndTheButtonsOnNarrowWindows) {
+  struct Case {
+    int width;  // of a window 1080 high
+    bool fullSize;
+  };
+  for (int stage : {31, 100}) {  // the longest hint, and the longest stage number
+    for (Case c : {Case{1920, true}, Case{1440, false}, Case{1350, false}}) {
+      SCOPED_TRACE("stage " + std::to_string(stage) + ", " + std::to_string(c.width) + " wide");
+      MainScene s;
+      s.game.SetScreen(c.width, 1080);
+      s.Boot();
+      ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, stage));
+      engine::GameObject* hint = s.game.engine().GetScene(stages::SceneName(stage))->Find("Hint/Text");
+      ASSERT_NE(hint, nullptr);
+      const ui::Text& line = *hint->GetComponent<ui::Text>();
+      const ui::Text& number = *s.Screen("Canvas/Play/Text_Stage").GetComponent<ui::Text>();
+      // Both are one line; the hint is centred in its box, the number left-aligned in its own.
+      const float hintHalf = engine::draw::MeasureText(line.text(), line.fontSize()) / 2;
+      const float numberEnd = s.Screen("Canvas/Play/Text_Stage").transform().position().x -
+                              s.Rect("Canvas/Play/Text_Stage").size().x / 2 +
+                              engine::draw::MeasureText(number.text(), number.fontSize());
+      const float buttonStart =
+          s.Screen("Canvas/Play/Btn_Restart").transform().position().x - s.Rect("Canvas/Play/Btn_Restart").size().x / 2;
+      EXPECT_GT(hint->transform().position().x - hintHalf, numberEnd);
+      EXPECT_LT(hint->transform().position().x + hintHalf, buttonStart);
+      EXPECT_EQ(line.fontSize() == 46, c.fullSize) << line.fontSize();
+    }
+  }
+}
+
 TEST_F(PlayScreen, TheAdvanceSetsTheBackgroundOfTheNextStagesGroup) {
   game.store().SetInt("clearStage", 10);
   Boot();

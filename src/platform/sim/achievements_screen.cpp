@@ -9,7 +9,7 @@ namespace {
 using engine::Color;
 using engine::Vector2;
 
-constexpr float kRowHeight = 64;
+constexpr float kRowHeight = 56;
 constexpr float kPanelWidth = 900;
 constexpr Color kUnlocked{1.0f, 0.84f, 0.3f, 1};
 constexpr Color kLocked{0.6f, 0.6f, 0.65f, 1};
@@ -57,8 +57,10 @@ engine::GameObject& OpenAchievementsScreen(const std::vector<AchievementRow>& ro
   engine::GameObject& dim = UiObject("Dim", &root, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
   dim.AddComponent<ui::Image>().SetColor({0, 0, 0, 0.7f});
 
+  // Raised by half the menus' banner strip (120 high along the bottom), so that the whole
+  // list and its button stay clear of the banner.
   const float panelHeight = 260 + kRowHeight * static_cast<float>(rows.size());
-  engine::GameObject& panel = UiObject("Panel", &root, {.size = {kPanelWidth, panelHeight}});
+  engine::GameObject& panel = UiObject("Panel", &root, {.size = {kPanelWidth, panelHeight}, .position = {0, 60}});
   panel.AddComponent<ui::Image>().SetColor({0.12f, 0.14f, 0.2f, 1});
 
   engine::GameObject& title = UiObject("Title", &panel, {{0, 1}, {1, 1}, {0.5f, 1}, {0, 90}, {0, -20}});

@@ -91,9 +91,10 @@ void AdOverlay::Build() {
   screenRect.SetAnchorMax({1, 1});
   screenRect.SetSizeDelta({0, 0});
   screenRect.SetAnchoredPosition({0, 0});
-  // The shade takes every touch, so the game underneath cannot be played during the ad;
-  // the ad is a screen of its own, so the balls and the back key do not reach the game.
-  screen.AddComponent<ui::Image>().SetColor({0.05f, 0.05f, 0.08f, 0.92f});
+  // The ad is a screen of its own, as on a phone: its opaque shade hides the game (menus
+  // left half-way in a frozen slide would otherwise show through its texts) and takes
+  // every touch, so the balls and the back key do not reach the game.
+  screen.AddComponent<ui::Image>().SetColor({0.05f, 0.05f, 0.08f, 1});
   screen.AddComponent<ui::ModalScreen>().onBack = [this] { Close(); };
   title_ = &MakeText(screen.transform(), "Network", {0, 120}, 96);
   countdown_ = &MakeText(screen.transform(), "Countdown", {0, -40}, 56);
