@@ -42,11 +42,14 @@ void ReportClearedStages(int clearStage) {
 bool SignedIn() { return engine::GamesPlatform::IsSignedIn(); }
 
 void LoginSwitch(engine::Object& screen, bool& b_logining, engine::Ref<ui::Toggle> toggle_Login) {
+  // While a sign-in is pending the switch only clicks, even once the platform says signed
+  // in: the answer sets the switch, and a switch turned back meanwhile would otherwise take
+  // that change for the player's and sign straight out again.
+  if (b_logining) return;
   if (engine::GamesPlatform::IsSignedIn()) {
     engine::GamesPlatform::SignOut();
     return;
   }
-  if (b_logining) return;
   b_logining = true;
   engine::Ref<engine::Object> owner(screen);
   bool* flag = &b_logining;

@@ -33,9 +33,9 @@ void ReportClearedStages(int clearStage);
 bool SignedIn();
 
 // The sign-in switch of the options screen, the change action of `toggle_Login` after the
-// screen has played its click (the new value of the toggle is not used). Signs a signed-in
-// player out; otherwise starts one sign-in unless one started from the switch is still
-// pending. `b_logining`, the screen's in-progress flag, must be a field of `screen`: it is
+// screen has played its click (the new value of the toggle is not used). Does nothing while
+// a sign-in started from the switch is pending; otherwise signs a signed-in player out or
+// starts one sign-in. `b_logining`, the screen's in-progress flag, must be a field of `screen`: it is
 // set while the sign-in is pending and cleared by its answer, which also turns
 // `toggle_Login` to the inverse of the result through the toggle's listeners, so that a
 // failed sign-in runs the change action once more, which then stops at the pending flag.

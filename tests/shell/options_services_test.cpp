@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // a second click, stopped by the pending sign-in.
                       SwitchCase{"AFailedSignInTurnsTheSwitchBackOn", false, false, 1, false, 1, 2, "Login False"},
                       SwitchCase{"TwoMoreTapsWhilePendingOnlyClick", false, true, 3, true, 1, 3, "Login True"},
+                      // Turned back while pending: the answer turns it off again, and that
+                      // change only clicks; it does not sign the player straight out.
+                      SwitchCase{"TurnedBackWhilePendingStillSignsIn", false, true, 2, true, 1, 3, "Login True"},
                       SwitchCase{"SignedInSignsOut", true, true, 1, false, 0, 1, ""}),
     [](const auto& info) { return info.param.name; });
 
