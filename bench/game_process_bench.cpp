@@ -142,8 +142,9 @@ class VirtualDisplay {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, fd[0]);
     std::string displayFd = std::to_string(fd[1]);
-    std::vector<std::string> argv = {"Xvfb", "-displayfd",   displayFd,   "-screen",
-                                     "0",    "1920x1080x24", "-nolisten", "tcp"};
+    // -noreset: a server that resets as one game's window closes can refuse the next game.
+    std::vector<std::string> argv = {"Xvfb",         "-displayfd", displayFd, "-screen", "0",
+                                     "1920x1080x24", "-nolisten",  "tcp",     "-noreset"};
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
