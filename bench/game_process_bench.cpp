@@ -9,12 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -57,7 +59,7 @@ struct Run {
   std::string output;                     // everything the game printed
   std::optional<double> secondsToMarker;  // from the spawn to the first line holding the marker
   double seconds = 0;                     // from the spawn to the exit
-  long peakKb = 0;                        // ru_maxrss of the game
+  long peakKb = 0;                        // the game's resident high-water mark
   double cpuSeconds = 0;                  // user and system time of the game
 };
 
@@ -69,6 +71,16 @@ std::vector<std::string> WithEnvironment(const std::map<std::string, std::string
   }
   for (const auto& [key, value] : overrides) env.push_back(key + "=" + value);
   return env;
+}
+
+// The resident high-water mark of the process image `pid` runs now, 0 once it is gone.
+// Unlike the ru_maxrss that wait4 reports, it leaves out what the benchmark itself held
+// when it spawned the game (Linux hands a process's high-water mark on across exec).
+long HighWaterKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  return 0;
 }
 
 // Runs the game with `args`, its output read through a pipe as it comes.
@@ -100,8 +112,14 @@ Run RunGame(const std::vector<std::string>& args, const std::map<std::string, st
     close(out[0]);
     return run;
   }
+  // The output as it comes, and the game's peak memory read every 20 ms meanwhile.
   char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+  pollfd output{out[0], POLLIN, 0};
+  for (;;) {
+    run.peakKb = std::max(run.peakKb, HighWaterKb(pid));
+    if (poll(&output, 1, 20) == 0) continue;
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
     run.output.append(buffer, static_cast<std::size_t>(n));
     if (!marker.empty() && !run.secondsToMarker && run.output.find(marker) != std::string::npos)
       run.secondsToMarker = std::chrono::duration<double>(Clock::now() - start).count();
@@ -111,7 +129,6 @@ Run RunGame(const std::vector<std::string>& args, const std::map<std::string, st
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return run;
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.peakKb = usage.ru_maxrss;
   auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;

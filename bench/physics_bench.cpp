@@ -174,7 +174,9 @@ BENCHMARK(BM_PhysicsStep)->Repetitions(5)->ReportAggregatesOnly(true);
 // to the size the flight needs: a steady flight must not allocate.
 void BM_PhysicsStepAllocations(benchmark::State& state) {
   Flight flight;
-  for (int i = 0; i < 5000; ++i) flight.Step();  // until the most contacts at once have been met
+  // Until the most contacts at once have been met: Bullet's solver keeps its pools at that
+  // size. In this flight the most come at about step 9,900 (none more in 300,000 after).
+  for (int i = 0; i < 20000; ++i) flight.Step();
   const bench::AllocationCount before = bench::AllocationsSoFar();
   for (auto _ : state) flight.Step();
   const bench::AllocationCount after = bench::AllocationsSoFar();
