@@ -32,7 +32,12 @@ void TutorialGuide::Update() {
 void TutorialGuide::FitLine() {
   if (!line_ || fullSize_ <= 0) return;
   auto* box = dynamic_cast<ui::RectTransform*>(&line_->transform());
-  const float width = engine::draw::MeasureText(line_->text(), fullSize_);
-  if (!box || width <= 0) return;
-  line_->SetFontSize(fullSize_ * std::clamp(box->size().x / width, 0.0f, 1.0f));
+  if (!box) return;
+  // Measured again only when the box or the line changes: not every frame.
+  if (box->size().x == fittedWidth_ && line_->text() == fittedText_) return;
+  fittedWidth_ = box->size().x;
+  fittedText_ = line_->text();
+  const float width = engine::draw::MeasureText(fittedText_, fullSize_);
+  if (width <= 0) return;
+  line_->SetFontSize(fullSize_ * std::clamp(fittedWidth_ / width, 0.0f, 1.0f));
 }

@@ -5,6 +5,7 @@
 // rather than run under the buttons.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -26,4 +27,6 @@ class TutorialGuide : public engine::Behaviour {
   std::vector<engine::Ref<PlayerFire>> pf;
   engine::Ref<ui::Text> line_;  // the hint's text: the first Text among the children
   float fullSize_ = 0;          // its font size as the stage sets it
+  float fittedWidth_ = -1;      // the box width and line the size was last fitted to
+  std::string fittedText_;
 };
