@@ -591,14 +591,17 @@ TEST_F(PlayScreen, TheClearShowsTheDestroyCountOnlyWithThePassItem) {
 
 // The advance into the next group of ten stages shows that group's background.
 // The hint's line stands between the stage number and the restart button at any window
-// width, at its full size where it fits and smaller where it does not.
+// width, at its full size where it fits and smaller where it does not, also after the
+// window is resized during the stage.
 TEST_F(PlayScreen, TheHintLineStaysBetweenTheStageNumberAndTheButtonsOnNarrowWindows) {
   struct Case {
     int width;  // of a window 1080 high
     bool fullSize;
+    int resizedTo;  // then the window takes this width during the stage (0: stays)
+    bool fullSizeAfter;
   };
   for (int stage : {31, 100}) {  // the longest hint, and the longest stage number
-    for (Case c : {Case{1920, true}, Case{1440, false}, Case{1350, false}}) {
+    for (Case c : {Case{1920, true, 1350, false}, Case{1440, false, 1920, true}, Case{1350, false, 0, false}}) {
       SCOPED_TRACE("stage " + std::to_string(stage) + ", " + std::to_string(c.width) + " wide");
       MainScene s;
       s.game.SetScreen(c.width, 1080);
@@ -608,16 +611,25 @@ TEST_F(PlayScreen, TheHintLineStaysBetweenTheStageNumberAndTheButtonsOnNarrowWin
       ASSERT_NE(hint, nullptr);
       const ui::Text& line = *hint->GetComponent<ui::Text>();
       const ui::Text& number = *s.Screen("Canvas/Play/Text_Stage").GetComponent<ui::Text>();
-      // Both are one line; the hint is centred in its box, the number left-aligned in its own.
-      const float hintHalf = engine::draw::MeasureText(line.text(), line.fontSize()) / 2;
-      const float numberEnd = s.Screen("Canvas/Play/Text_Stage").transform().position().x -
-                              s.Rect("Canvas/Play/Text_Stage").size().x / 2 +
-                              engine::draw::MeasureText(number.text(), number.fontSize());
-      const float buttonStart =
-          s.Screen("Canvas/Play/Btn_Restart").transform().position().x - s.Rect("Canvas/Play/Btn_Restart").size().x / 2;
-      EXPECT_GT(hint->transform().position().x - hintHalf, numberEnd);
-      EXPECT_LT(hint->transform().position().x + hintHalf, buttonStart);
-      EXPECT_EQ(line.fontSize() == 46, c.fullSize) << line.fontSize();
+      auto expectFitted = [&](bool fullSize) {
+        // Both are one line; the hint is centred in its box, the number left-aligned in its own.
+        const float hintHalf = engine::draw::MeasureText(line.text(), line.fontSize()) / 2;
+        const float numberEnd = s.Screen("Canvas/Play/Text_Stage").transform().position().x -
+                                s.Rect("Canvas/Play/Text_Stage").size().x / 2 +
+                                engine::draw::MeasureText(number.text(), number.fontSize());
+        const float buttonStart = s.Screen("Canvas/Play/Btn_Restart").transform().position().x -
+                                  s.Rect("Canvas/Play/Btn_Restart").size().x / 2;
+        EXPECT_GT(hint->transform().position().x - hintHalf, numberEnd);
+        EXPECT_LT(hint->transform().position().x + hintHalf, buttonStart);
+        EXPECT_EQ(line.fontSize() == 46, fullSize) << line.fontSize();
+      };
+      expectFitted(c.fullSize);
+      if (c.resizedTo == 0) continue;
+      s.game.SetScreen(c.resizedTo, 1080);
+      s.game.Step();
+      s.game.Step();
+      SCOPED_TRACE("resized to " + std::to_string(c.resizedTo));
+      expectFitted(c.fullSizeAfter);
     }
   }
 }
