@@ -6,10 +6,6 @@ namespace engine::sdl {
 
 namespace {
 
-bool SameDrawing(const FrameDamage::Item& a, const FrameDamage::Item& b) {
-  return a.command == b.command && a.pictureVersion == b.pictureVersion && a.box == b.box;
-}
-
 // Boxes that overlap or touch become one: drawing a shared edge twice would cost more
 // than the pixels between them.
 bool Touch(const PixelBox& a, const PixelBox& b) {
@@ -37,7 +33,8 @@ void Merge(std::vector<PixelBox>& parts) {
 
 }  // namespace
 
-std::vector<PixelBox> FrameDamage::Next(std::vector<Item> items, int width, int height, bool whole) {
+std::vector<PixelBox> FrameDamage::Next(std::vector<Item> items, int width, int height, bool whole,
+                                        const Bounds& bounds) {
   const PixelBox frame{0, 0, width, height};
   whole = whole || !known_ || width != width_ || height != height_;
   std::vector<PixelBox> parts;
@@ -47,12 +44,13 @@ std::vector<PixelBox> FrameDamage::Next(std::vector<Item> items, int width, int 
       if (!box.empty()) parts.push_back(box);
     };
     // A pixel looks as it did when the same items, in the same places of the order, cover
-    // it: so only where an item differs from the one it replaces can a pixel change.
+    // it: so only where an item differs from the one it replaces can a pixel change. The
+    // frame's size is the last one's, so the old item is measured as it was drawn.
     for (std::size_t i = 0; i < std::max(items.size(), last_.size()); ++i) {
       const bool now = i < items.size(), before = i < last_.size();
-      if (now && before && SameDrawing(items[i], last_[i])) continue;
-      if (before) add(last_[i].box);
-      if (now) add(items[i].box);
+      if (now && before && items[i] == last_[i]) continue;
+      if (before) add(bounds(last_[i].command));
+      if (now) add(bounds(items[i].command));
     }
     Merge(parts);
     long long covered = 0;

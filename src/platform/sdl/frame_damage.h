@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/draw2d.h"
@@ -27,15 +28,18 @@ class FrameDamage {
   struct Item {
     engine::draw::DrawList::Command command;
     std::uint64_t pictureVersion = 0;  // a picture replaced under the same id draws anew
-    PixelBox box;                      // every pixel it may touch
+    bool operator==(const Item&) const = default;
   };
+  // Every pixel a command may touch, at the frame's size.
+  using Bounds = std::function<PixelBox(const engine::draw::DrawList::Command&)>;
 
   // The parts of this `width` x `height` frame that must be drawn again: around every item
-  // that differs from the one in its place last frame, where it was and where it is.
-  // Nothing changed: no parts. The whole frame, as one part, on the first frame, after a
-  // change of size, when `whole` (something the items do not describe has changed: a 3D
-  // view, the cameras' clearing), and when the parts would cover most of the frame anyway.
-  std::vector<PixelBox> Next(std::vector<Item> items, int width, int height, bool whole);
+  // that differs from the one in its place last frame, where it was and where it is (only
+  // those are measured, by `bounds`). Nothing changed: no parts. The whole frame, as one
+  // part, on the first frame, after a change of size, when `whole` (something the items do
+  // not describe has changed: a 3D view, the cameras' clearing), and when the parts would
+  // cover most of the frame anyway.
+  std::vector<PixelBox> Next(std::vector<Item> items, int width, int height, bool whole, const Bounds& bounds);
   // Forgets the last frame: the next one is drawn whole.
   void Forget() { known_ = false; }
 

@@ -380,14 +380,15 @@ std::vector<PixelBox> GlRenderer::PartsToDraw(const std::vector<engine::Camera*>
   std::vector<FrameDamage::Item> items;
   for (const engine::draw::DrawList* list : {&engine::draw::UiBackgroundList(), &engine::draw::UiDrawList()}) {
     for (const auto& command : list->commands()) {
-      FrameDamage::Item item{command, 0, Bounds(command)};
+      FrameDamage::Item item{command, 0};
       if (command.kind == engine::draw::DrawList::Command::Kind::Quad)
         if (const engine::draw::PictureData* picture = engine::draw::GetPicture(command.quad.picture))
           item.pictureVersion = picture->version;
       items.push_back(std::move(item));
     }
   }
-  return damage_.Next(std::move(items), width_, height_, cleared);
+  return damage_.Next(std::move(items), width_, height_, cleared,
+                      [this](const engine::draw::DrawList::Command& command) { return Bounds(command); });
 }
 
 PixelBox GlRenderer::Bounds(const engine::draw::DrawList::Command& command) {

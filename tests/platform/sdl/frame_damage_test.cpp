@@ -36,13 +36,18 @@ void PrintTo(const PixelBox& b, std::ostream* os) {
 
 namespace {
 
+// The pixels an item covers here: its rect, as the renderer's measure would give them.
+PixelBox Box(const engine::draw::DrawList::Command& c) {
+  const engine::draw::Rect& r = c.kind == engine::draw::DrawList::Command::Kind::Quad ? c.quad.rect : c.text.rect;
+  return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.w), static_cast<int>(r.y + r.h)};
+}
+
 FrameDamage::Item Square(int x, int y, int size = 10, std::uint64_t version = 0) {
   FrameDamage::Item item;
   item.command.kind = engine::draw::DrawList::Command::Kind::Quad;
   item.command.quad.rect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(size),
                             static_cast<float>(size)};
   item.pictureVersion = version;
-  item.box = {x, y, x + size, y + size};
   return item;
 }
 
@@ -50,7 +55,7 @@ FrameDamage::Item Label(std::string text, int x, int y) {
   FrameDamage::Item item;
   item.command.kind = engine::draw::DrawList::Command::Kind::Text;
   item.command.text.text = std::move(text);
-  item.box = {x, y, x + 40, y + 12};
+  item.command.text.rect = {static_cast<float>(x), static_cast<float>(y), 40, 12};
   return item;
 }
 
@@ -69,8 +74,8 @@ class Damage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(Damage, IsWhereItemsWereAndAreNow) {
   FrameDamage damage;
-  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, false), Only(kWhole)) << "a first frame";
-  EXPECT_EQ(Sorted(damage.Next(GetParam().now, kWidth, kHeight, false)), Sorted(GetParam().parts));
+  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, false, Box), Only(kWhole)) << "a first frame";
+  EXPECT_EQ(Sorted(damage.Next(GetParam().now, kWidth, kHeight, false, Box)), Sorted(GetParam().parts));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,8 +116,8 @@ TEST(Damage, ManySmallPartsAreTheWholeFrame) {
       now.push_back(Square(static_cast<int>(i) * 30, 100));  // two parts each: where it was, where it is
     }
     FrameDamage damage;
-    damage.Next(before, kWidth, kHeight, false);
-    const std::vector<PixelBox> parts = damage.Next(now, kWidth, kHeight, false);
+    damage.Next(before, kWidth, kHeight, false, Box);
+    const std::vector<PixelBox> parts = damage.Next(now, kWidth, kHeight, false, Box);
     if (2 * jumps <= FrameDamage::kMostParts)
       EXPECT_EQ(parts.size(), 2 * jumps);
     else
@@ -122,13 +127,14 @@ TEST(Damage, ManySmallPartsAreTheWholeFrame) {
 
 TEST(Damage, ANewSizeAWholeRequestOrAForgottenFrameRedrawAll) {
   FrameDamage damage;
-  damage.Next(Before(), kWidth, kHeight, false);
-  EXPECT_EQ(damage.Next(Before(), kWidth + 1, kHeight, false), Only({0, 0, kWidth + 1, kHeight}));
-  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, false), Only(kWhole));
-  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, true), Only(kWhole));
-  EXPECT_TRUE(damage.Next(Before(), kWidth, kHeight, false).empty()) << "the whole frame was drawn from these items";
+  damage.Next(Before(), kWidth, kHeight, false, Box);
+  EXPECT_EQ(damage.Next(Before(), kWidth + 1, kHeight, false, Box), Only({0, 0, kWidth + 1, kHeight}));
+  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, false, Box), Only(kWhole));
+  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, true, Box), Only(kWhole));
+  EXPECT_TRUE(damage.Next(Before(), kWidth, kHeight, false, Box).empty())
+      << "the whole frame was drawn from these items";
   damage.Forget();
-  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, false), Only(kWhole));
+  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, false, Box), Only(kWhole));
 }
 
 }  // namespace
