@@ -148,6 +148,8 @@ bool GlRenderer::MeshProgram::Build(const ShaderSource& source, bool gles) {
   cueColor = glGetUniformLocation(id, "u_cueColor");
   cueDir = glGetUniformLocation(id, "u_cueDir");
   cueShift = glGetUniformLocation(id, "u_cueShift");
+  cueSpeed = glGetUniformLocation(id, "u_cueSpeed");
+  cueLevel = glGetUniformLocation(id, "u_cueLevel");
   flat = glGetUniformLocation(id, "u_flat");
   rimColor = glGetUniformLocation(id, "u_rimColor");
   return true;
@@ -571,6 +573,8 @@ void GlRenderer::DrawShape(const engine::MeshRenderer& r, const MeshProgram& p) 
     // Kept small so that float precision holds however long the stage runs.
     glUniform1f(p.cueShift, std::fmod(time_ * r.cueSpeed, 7.2f));
     glUniform4f(p.cueColor, r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a);
+    glUniform1f(p.cueSpeed, r.cueSpeed);
+    glUniform1i(p.cueLevel, std::clamp(r.cueLevel, 1, 3));
   }
   const Mesh& m = meshes_[shape];
   glBindVertexArray(m.vao);
