@@ -55,6 +55,17 @@ TEST_F(AimTest, AStraightLineIsAsLongAsTheStrengthAllows) {
   EXPECT_EQ(normal.endWidth, 0.2f);
 }
 
+TEST_F(AimTest, TheVideoLineIsDrawnOnlyWithTheReward) {
+  Play(Stage());
+  Aim(0, 800);
+  Steps();
+  EXPECT_GT(Line().positionCount(), 1);
+  EXPECT_EQ(Line("Aim lines/Video 0").positionCount(), 0);
+  Main().b_videoItem = true;
+  Steps();
+  EXPECT_GT(Length(Line("Aim lines/Video 0")), 15.9f);
+}
+
 TEST_F(AimTest, TheStepCapComesFirstFromStrengthAThousand) {
   Play(Stage());
   Aim(0, 1500);
