@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,12 +52,14 @@ class ReplaySystem final : public engine::System {
 class RecordSystem final : public engine::System {
  public:
   explicit RecordSystem(const std::string& path);
-  bool ok() const { return bool(out_); }
+  bool ok() const { return out_.ok(); }
+  // Why the file cannot be written.
+  const std::string& why() const { return out_.why(); }
   void EndFrame(engine::Engine& e) override;
 
  private:
   std::string path_;
-  std::ofstream out_;
+  engine::OutFile out_;
   bool failed_ = false;
 };
 
