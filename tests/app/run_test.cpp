@@ -33,8 +33,8 @@ struct RunResult {
 // Runs the game with arguments (no shell quoting needed: they are plain words here). A run
 // that hangs is stopped after two minutes and reads as exit code 124.
 RunResult RunGame(const std::string& args) {
-  std::string cmd = "timeout -k 5 120 " + std::string(TWINORBS_BINARY_DIR) + "/src/app/twinorbs --headless " + args +
-                    " 2>&1";
+  std::string cmd =
+      "timeout -k 5 120 " + std::string(TWINORBS_BINARY_DIR) + "/src/app/twinorbs --headless " + args + " 2>&1";
   RunResult r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
@@ -233,8 +233,9 @@ TEST_F(GameBinary, APipeOrADeviceInPlaceOfAFileIsRefusedWithOneLine) {
        "log: " + P("pipe") + " is not a regular file; not written"},
       {"screenshot", [&] { mkfifo(P("pipe").c_str(), 0600); }, "--frames 10 --screenshot " + P("pipe"), 0,
        "Screenshot: cannot write " + P("pipe") + " (is not a regular file)"},
-      {"a stage that is a pipe", [&] { mkfifo(stage.c_str(), 0600); }, "--frames 10 --no-java --stage 1 --assets " + assets.string(),
-       0, "LoadScene: " + stage + " is not a regular file; the scene is not loaded"},
+      {"a stage that is a pipe", [&] { mkfifo(stage.c_str(), 0600); },
+       "--frames 10 --no-java --stage 1 --assets " + assets.string(), 0,
+       "LoadScene: " + stage + " is not a regular file; the scene is not loaded"},
       {"a stage linked to /dev/zero", [&] { fs::create_symlink("/dev/zero", stage); },
        "--frames 10 --no-java --stage 1 --assets " + assets.string(), 0,
        "LoadScene: " + stage + " is not a regular file; the scene is not loaded"},

@@ -16,7 +16,7 @@ namespace {
 int OpenRegular(const std::filesystem::path& path, int flags, std::string& why) {
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
-    why = errno == ELOOP ? "is a link, which the game does not write through"
+    why = errno == ELOOP   ? "is a link, which the game does not write through"
           : errno == ENXIO ? "is not a regular file"
                            : std::strerror(errno);
     return -1;
