@@ -257,6 +257,27 @@ TEST_F(GameBinary, APipeOrADeviceInPlaceOfAFileIsRefusedWithOneLine) {
   }
 }
 
+// The game's side files never land on another program's files: a store outside the
+// game's folder gets them under its own name, and a refused store none at all.
+TEST_F(GameBinary, SideFilesAreWrittenOnlyUnderTheStoresOwnNames) {
+  std::ofstream(P("outside.txt")) << "not the game's\n";
+  fs::create_symlink(P("outside.txt"), P("analytics.jsonl"));
+  fs::create_directories(P("folder"));
+  RunResult r = RunGame("--frames 120 --store " + P("x.db"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::is_regular_file(P("x.db-analytics.jsonl"))) << r.output;
+  std::ifstream outside(P("outside.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "not the game's\n");
+
+  fs::remove(P("x.db-analytics.jsonl"));
+  r = RunGame("--frames 120 --store " + P("folder"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("is not a regular file; it is left alone"), std::string::npos) << r.output;
+  std::set<std::string> files;
+  for (const auto& f : fs::directory_iterator(dir)) files.insert(f.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"folder", "analytics.jsonl", "outside.txt", "x.db"})) << r.output;
+}
+
 // Outside texts reach the log escaped: a newline in a scene name cannot start a line.
 TEST_F(GameBinary, AnOutsideTextCannotForgeALogLine) {
   RunResult r = RunGame("--frames 3 --store " + P("prefs.db") + " --scene \"$(printf 'nothing\\nforged: yes')\"");
