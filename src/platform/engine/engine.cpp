@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
 
 #include "platform/engine/engine_impl.h"
@@ -376,6 +377,15 @@ void Engine::LoadScene(std::string name, LoadSceneMode mode) {
 }
 
 void Engine::UnloadScene(std::string_view name) {
+  // A load still waiting is the newest copy of the scene: withdrawing it is the unload, or
+  // a reload asked for before it arrives would bring the scene twice.
+  auto& pending = impl_->pendingLoads;
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+    if (it->name == name) {
+      pending.erase(std::next(it).base());
+      return;
+    }
+  }
   for (auto& s : scenes_) {
     if (s->name_ == name && s->loaded_ && !s->unloadRequested_ && s.get() != impl_->dontDestroyScene) {
       s->unloadRequested_ = true;
