@@ -31,7 +31,8 @@ namespace {
 
 class FileLogSink final : public engine::LogSink {
  public:
-  explicit FileLogSink(const std::string& path) : path_(path), out_(path, engine::OutFile::Mode::Append, true) {}
+  explicit FileLogSink(const std::string& path)
+      : path_(path), out_(path, engine::OutFile::Mode::Append, engine::OutFile::Whose::Player) {}
   const engine::OutFile& file() const { return out_; }
   // Called with the log's lock held: a file that stops taking lines is said on standard
   // error, once, not through the log.
@@ -203,7 +204,7 @@ int RunGame(const GameOptions& given) {
 
   e.prefs().Flush();
   if (!options.dump.empty()) {
-    engine::OutFile out(options.dump, engine::OutFile::Mode::Replace, true);
+    engine::OutFile out(options.dump, engine::OutFile::Mode::Replace, engine::OutFile::Whose::Player);
     if (!out.Write(DumpState(e) + '\n')) {
       engine::Log("dump " + engine::EscapeForLog(options.dump) + ": cannot be written (" + out.why() + ")");
       return 2;

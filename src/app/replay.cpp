@@ -102,8 +102,9 @@ void ReplaySystem::Input(engine::Engine& e) {
   while (next_ < events_.size() && events_[next_].frame <= e.frameCount()) e.input().Apply(events_[next_++].event);
 }
 
-RecordSystem::RecordSystem(const std::string& path) : path_(path), out_(path, engine::OutFile::Mode::Replace, true) {
-  out_.Write("# Twin Orbs input recording\n");
+RecordSystem::RecordSystem(const std::string& path)
+    : path_(path), out_(path, engine::OutFile::Mode::Replace, engine::OutFile::Whose::Player), opened_(out_.ok()) {
+  if (opened_) Write("# Twin Orbs input recording\n");
 }
 
 void RecordSystem::EndFrame(engine::Engine& e) {
@@ -111,13 +112,16 @@ void RecordSystem::EndFrame(engine::Engine& e) {
   if (events.empty() || failed_) return;
   std::string lines;
   for (const auto& ev : events) lines += FormatReplayEvent(e.frameCount(), ev) + '\n';
-  // Written with every frame that had input, so a recording that stops being written
-  // (a full disk) says so when it happens, once.
-  if (!out_.Write(lines)) {
-    failed_ = true;
-    engine::Log("record " + engine::EscapeForLog(path_) + ": cannot be written (" + out_.why() +
-                "); the recording stops here");
-  }
+  Write(lines);
+}
+
+// Written with every frame that had input, so a recording that stops being written (a
+// full disk) says so when it happens, once.
+void RecordSystem::Write(const std::string& text) {
+  if (failed_ || out_.Write(text)) return;
+  failed_ = true;
+  engine::Log("record " + engine::EscapeForLog(path_) + ": cannot be written (" + out_.why() +
+              "); the recording stops here");
 }
 
 }  // namespace app

@@ -52,7 +52,8 @@ class ReplaySystem final : public engine::System {
 class RecordSystem final : public engine::System {
  public:
   explicit RecordSystem(const std::string& path);
-  bool ok() const { return out_.ok(); }
+  // False when the file could not be opened at all.
+  bool ok() const { return opened_; }
   // Why the file cannot be written.
   const std::string& why() const { return out_.why(); }
   void EndFrame(engine::Engine& e) override;
@@ -60,7 +61,9 @@ class RecordSystem final : public engine::System {
  private:
   std::string path_;
   engine::OutFile out_;
+  bool opened_ = false;
   bool failed_ = false;
+  void Write(const std::string& text);
 };
 
 }  // namespace app

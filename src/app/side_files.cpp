@@ -18,8 +18,7 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 SideFiles SideFilesFor(const fs::path& store, const fs::path& dataFolder, bool storeRefused) {
   if (storeRefused || store.empty()) return {};
-  if (SameFolder(store.parent_path(), dataFolder))
-    return {dataFolder / "window.json", dataFolder / "analytics.jsonl"};
+  if (SameFolder(store.parent_path(), dataFolder)) return {dataFolder / "window.json", dataFolder / "analytics.jsonl"};
   fs::path window = store, analytics = store;
   window += "-window.json";
   analytics += "-analytics.jsonl";

@@ -18,7 +18,6 @@ struct SideFiles {
 };
 
 // `dataFolder` is the game's own (the default store's folder).
-SideFiles SideFilesFor(const std::filesystem::path& store, const std::filesystem::path& dataFolder,
-                       bool storeRefused);
+SideFiles SideFilesFor(const std::filesystem::path& store, const std::filesystem::path& dataFolder, bool storeRefused);
 
 }  // namespace app

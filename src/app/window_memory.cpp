@@ -39,7 +39,7 @@ bool WriteWindowMemory(const std::filesystem::path& file, const WindowMemory& me
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   // The game's own file: never written through a link, never a pipe or a device.
-  engine::OutFile out(file, engine::OutFile::Mode::Replace, false);
+  engine::OutFile out(file, engine::OutFile::Mode::Replace, engine::OutFile::Whose::Game);
   const std::string text =
       nlohmann::json{{"width", memory.width}, {"height", memory.height}, {"fullscreen", memory.fullscreen}}.dump() +
       '\n';

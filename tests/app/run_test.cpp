@@ -112,7 +112,7 @@ TEST_F(GameBinary, AReplayBeyondWhatATouchScreenOrTheWindowCanBeIsRefused) {
       {"a finger id of 100000", "1 touch 0 began 10 10\n2 touch 100000 began 10 10\n", "line 2"},
       {"a screen of 2^31 pixels a side", "1 screen 2147483647 2147483647\n", "line 1"},
       {"a screen smaller than --size allows", "1 screen 10 10\n", "line 1"},
-      {"a file without end", "/dev/zero", "larger than"},
+      {"a file without end", "/dev/zero", "not a regular file"},
       {"one byte over the size cap", std::string(app::kMaxReplayBytes + 1, '\0'), "larger than"},
       {"a file as large as the cap, read and then refused for its bytes", std::string(app::kMaxReplayBytes, '\0'),
        "line 1"},

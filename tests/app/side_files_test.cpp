@@ -17,12 +17,10 @@ TEST(SideFiles, GoInTheGamesFolderOrUnderTheStoresNameAndNeverBesideARefusedStor
   const fs::path data = "/home/p/.local/share/twinorbs";
   const Case cases[] = {
       {"the default store", data / "prefs.db", false, data / "window.json", data / "analytics.jsonl"},
-      {"another name in the game's folder", data / "other.db", false, data / "window.json",
-       data / "analytics.jsonl"},
+      {"another name in the game's folder", data / "other.db", false, data / "window.json", data / "analytics.jsonl"},
       {"the same folder, spelled otherwise", "/home/p/.local/share/./twinorbs/prefs.db", false, data / "window.json",
        data / "analytics.jsonl"},
-      {"a store elsewhere", "/srv/saves/x.db", false, "/srv/saves/x.db-window.json",
-       "/srv/saves/x.db-analytics.jsonl"},
+      {"a store elsewhere", "/srv/saves/x.db", false, "/srv/saves/x.db-window.json", "/srv/saves/x.db-analytics.jsonl"},
       {"a refused store in the game's folder", data / "prefs.db", true, "", ""},
       {"a refused store elsewhere", "/dev/zero", true, "", ""},
   };

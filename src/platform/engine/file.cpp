@@ -12,8 +12,8 @@ namespace engine {
 namespace {
 
 // Opened without blocking (a pipe with no writer would wait for ever), then taken only
-// when it is a regular file.
-int OpenRegular(const std::filesystem::path& path, int flags, std::string& why) {
+// when it is a regular file, or a device when `devices` allows one.
+int OpenRegular(const std::filesystem::path& path, int flags, std::string& why, bool devices = false) {
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     why = errno == ELOOP   ? "is a link, which the game does not write through"
@@ -22,12 +22,12 @@ int OpenRegular(const std::filesystem::path& path, int flags, std::string& why) 
     return -1;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (devices && S_ISCHR(st.st_mode)))) {
     close(fd);
     why = "is not a regular file";
     return -1;
   }
-  // A regular file never blocks; the flag only mattered for the open.
+  // Only the open had to be kept from blocking.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
@@ -68,11 +68,14 @@ bool ReadFile(const std::filesystem::path& path, std::string& out, std::size_t l
   return true;
 }
 
-OutFile::OutFile(const std::filesystem::path& path, Mode mode, bool followLinks) {
-  const int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : 0) | (followLinks ? 0 : O_NOFOLLOW);
-  fd_ = OpenRegular(path, flags, why_);
-  // Emptied only once it is known to be a regular file of its own.
-  if (fd_ >= 0 && mode == Mode::Replace && ftruncate(fd_, 0) != 0) why_ = std::strerror(errno);
+OutFile::OutFile(const std::filesystem::path& path, Mode mode, Whose whose) {
+  const bool player = whose == Whose::Player;
+  const int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : 0) | (player ? 0 : O_NOFOLLOW);
+  fd_ = OpenRegular(path, flags, why_, player);
+  // Emptied only once it is known to be a file that may be written.
+  struct stat st {};
+  if (fd_ >= 0 && mode == Mode::Replace && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd_, 0) != 0)
+    why_ = std::strerror(errno);
 }
 
 OutFile::~OutFile() {

@@ -20,14 +20,16 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{16} << 20;
 bool ReadFile(const std::filesystem::path& path, std::string& out, std::size_t limit = kMaxReadBytes,
               std::string* why = nullptr);
 
-// A regular file opened for writing, never blocking on the open: a pipe, a device or a
-// folder in its place is refused. Closed with the object.
+// A file opened for writing, never blocking on the open: a pipe, a socket or a folder in
+// its place is refused. Closed with the object.
 class OutFile {
  public:
   enum class Mode { Replace, Append };
-  // Links in the last part of the path are followed only when `followLinks` (a file the
-  // player named); a file the game names for itself is never written through a link.
-  OutFile(const std::filesystem::path& path, Mode mode, bool followLinks);
+  // A file the player named (--log, --dump, ...) may be reached through a link and may be
+  // a device such as /dev/null; a file the game names for itself (its side files) must be
+  // a regular file of that very name, never a link.
+  enum class Whose { Player, Game };
+  OutFile(const std::filesystem::path& path, Mode mode, Whose whose);
   ~OutFile();
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;

@@ -738,7 +738,7 @@ bool GlRenderer::SavePng(const std::filesystem::path& path) const {
     engine::Log("Screenshot: the frame cannot be encoded; " + engine::EscapeForLog(path.string()) + " not written");
     return false;
   }
-  engine::OutFile out(path, engine::OutFile::Mode::Replace, true);
+  engine::OutFile out(path, engine::OutFile::Mode::Replace, engine::OutFile::Whose::Player);
   if (!out.Write(png)) {
     engine::Log("Screenshot: cannot write " + engine::EscapeForLog(path.string()) + " (" + out.why() + ")");
     return false;

@@ -73,7 +73,7 @@ void TapjoySim::Append(const TrackedEvent& event) {
   nlohmann::json line = {
       {"time", UtcNow()}, {"category", event.category}, {"name", event.name}, {"value", event.value}};
   // The game's own file: never appended to through a link, never a pipe or a device.
-  engine::OutFile out(settings_.analyticsFile, engine::OutFile::Mode::Append, false);
+  engine::OutFile out(settings_.analyticsFile, engine::OutFile::Mode::Append, engine::OutFile::Whose::Game);
   // Texts that are not UTF-8 are written with replacement characters rather than lost.
   if (!out.Write(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n') &&
       !reportedWriteFailure_) {

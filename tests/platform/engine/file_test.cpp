@@ -1,7 +1,7 @@
 // Reading and writing files never waits on a pipe, never reads a device without end and
 // never writes through a link it was told not to follow.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,42 +82,48 @@ TEST_F(Files, APipeWithAWriterIsRefusedToo) {
   close(reader);
 }
 
-TEST_F(Files, WritingTakesOnlyARegularFileAndFollowsALinkOnlyWhenTold) {
+// The player's own files may be a link or a device (/dev/null); the game's side files
+// only a regular file of that very name. A pipe is neither's.
+TEST_F(Files, WritingTakesWhatTheFileIsForAndNeverAPipe) {
+  using Whose = engine::OutFile::Whose;
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
-    bool followLinks;
+    Whose whose;
     bool written;
     const char* why;
   };
   const Case cases[] = {
-      {"a new file", [](const fs::path&) {}, false, true, ""},
-      {"an old file", [](const fs::path& p) { std::ofstream(p) << "older and longer"; }, false, true, ""},
-      {"a link, followed", [](const fs::path& p) { fs::create_symlink(p.string() + ".target", p); }, true, true,
-       ""},
-      {"a link, not followed",
+      {"a new file", [](const fs::path&) {}, Whose::Game, true, ""},
+      {"an old file", [](const fs::path& p) { std::ofstream(p) << "older and longer"; }, Whose::Game, true, ""},
+      {"a link, the player's", [](const fs::path& p) { fs::create_symlink(p.string() + ".target", p); }, Whose::Player,
+       true, ""},
+      {"a link, the game's",
        [](const fs::path& p) {
          std::ofstream(p.string() + ".target") << "not ours";
          fs::create_symlink(p.string() + ".target", p);
        },
-       false, false, "is a link"},
-      {"a pipe nobody reads", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, true, false,
+       Whose::Game, false, "is a link"},
+      {"a pipe nobody reads", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, Whose::Player, false,
        "not a regular file"},
-      {"a folder", [](const fs::path& p) { fs::create_directories(p); }, true, false, "Is a directory"},
-      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, true, false,
-       "not a regular file"},
+      {"a folder", [](const fs::path& p) { fs::create_directories(p); }, Whose::Player, false, "Is a directory"},
+      {"a device, the player's", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, Whose::Player, true,
+       ""},
+      {"a device, the game's", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, Whose::Game, false,
+       "is a link"},
   };
   for (const Case& c : cases) {
     const fs::path p = dir / c.name;
     c.make(p);
-    engine::OutFile out(p, engine::OutFile::Mode::Replace, c.followLinks);
+    engine::OutFile out(p, engine::OutFile::Mode::Replace, c.whose);
     EXPECT_EQ(out.Write("new"), c.written) << c.name;
     EXPECT_NE(out.why().find(c.why), std::string::npos) << c.name << ": " << out.why();
-    if (c.written) {
+    if (c.written && fs::is_regular_file(p)) {
       EXPECT_EQ(Contents(p), "new") << c.name;
     }
   }
-  EXPECT_EQ(Contents(dir / "a link, not followed.target"), "not ours");
+  EXPECT_EQ(Contents(dir / "a link, the game's.target"), "not ours");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // A pipe that somebody reads opens for writing at once; it is refused all the same.
@@ -125,7 +131,7 @@ TEST_F(Files, APipeWithAReaderIsNotWritten) {
   const fs::path p = dir / "pipe";
   mkfifo(p.c_str(), 0600);
   const int reader = open(p.c_str(), O_RDONLY | O_NONBLOCK);
-  engine::OutFile out(p, engine::OutFile::Mode::Append, true);
+  engine::OutFile out(p, engine::OutFile::Mode::Append, engine::OutFile::Whose::Player);
   EXPECT_FALSE(out.ok());
   EXPECT_EQ(out.why(), "is not a regular file");
   close(reader);
@@ -135,7 +141,7 @@ TEST_F(Files, AppendingKeepsWhatIsThere) {
   const fs::path p = dir / "log";
   std::ofstream(p) << "one\n";
   {
-    engine::OutFile out(p, engine::OutFile::Mode::Append, false);
+    engine::OutFile out(p, engine::OutFile::Mode::Append, engine::OutFile::Whose::Game);
     ASSERT_TRUE(out.Write("two\n"));
   }
   EXPECT_EQ(Contents(p), "one\ntwo\n");
