@@ -101,10 +101,14 @@ void InGameManager::Update() {
         ball && ball->mSTATE() == PlayerFire::_FIRE && ball->transform().position().Magnitude() > play_area::kRadius;
   }
   // Only the two balls fusing clears the stage: one ball that can never come back while
-  // the other rests (so it cannot chase it) is already the loss.
+  // the other rests, or waits unlaunched (a launch out after it puts both outside), is
+  // already the loss.
   bool stranded = false;
-  for (int k = 0; k < 2; ++k)
-    stranded = stranded || (outside[k] && AtRest(mPlayerFire[1 - k].get()) && GoneForGood(*mPlayerFire[k]));
+  for (int k = 0; k < 2; ++k) {
+    const PlayerFire* other = mPlayerFire[1 - k].get();
+    const bool otherCannotChase = other && (other->mSTATE() != PlayerFire::_FIRE || AtRest(other));
+    stranded = stranded || (outside[k] && otherCannotChase && GoneForGood(*mPlayerFire[k]));
+  }
   if (!(outside[0] && outside[1]) && !stranded) return;
   // The balls fly on under physics alone; with their behaviours gone they count as gone,
   // so the loss is reported once.

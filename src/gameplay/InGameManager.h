@@ -2,7 +2,7 @@
 // fusion, death, hits and broken pieces with their sounds, counts broken pieces, holds the
 // tuning of the pull between the balls, fails the stage once the balls can no longer meet
 // (both launched balls out of the play area, or one gone out of it for good while the other
-// rests), prepares the stage's cameras and listeners, and brings up the main scene
+// rests or was never launched), prepares the stage's cameras and listeners, and brings up the main scene
 // when the stage scene was opened on its own. A stage file that cannot be played is
 // refused here, on the stage's first frame, and the game goes back to the title.
 #pragma once

@@ -144,14 +144,8 @@ void PlayerFire::TouchCon(const engine::Touch& touch) {
   switch (touch.phase) {
     case engine::TouchPhase::Began: {
       if (mmSTATE != _NONE) return;
-      engine::Camera* view = engine::Camera::FindByObjectName("Main Camera");
-      engine::Camera* main = engine::Camera::main();
-      if (!view || !main) return;
-      // With the camera on the negative z axis this is the point of the plane z = 0
-      // under the finger.
-      float depth = -main->transform().position().z;
-      engine::Vector3 under = view->ScreenToWorldPoint({touch.position.x, touch.position.y, depth});
-      if (math::Distance(transform().position(), under) < kGrabDistance) {
+      std::optional<engine::Vector3> under = PlanePointUnder(touch.position);
+      if (under && math::Distance(transform().position(), *under) < kGrabDistance) {
         touchStart = {touch.position.x, touch.position.y, 0};
         mmSTATE = _READY;
         fingerId = touch.fingerId;
@@ -172,6 +166,10 @@ void PlayerFire::TouchCon(const engine::Touch& touch) {
     }
     case engine::TouchPhase::Ended:
       if (touch.fingerId != fingerId || mmSTATE != _READY) return;
+      if (ReleasedOnBall(touch.position)) {
+        CancelShot();
+        return;
+      }
       touchEnd = {touch.position.x, touch.position.y, 0};
       fire({touchStart.x - touchEnd.x, touchStart.y - touchEnd.y, 0});
       mmSTATE = _FIRE;
@@ -180,6 +178,29 @@ void PlayerFire::TouchCon(const engine::Touch& touch) {
     case engine::TouchPhase::Canceled:
       return;
   }
+}
+
+std::optional<engine::Vector3> PlayerFire::PlanePointUnder(engine::Vector2 screen) {
+  engine::Camera* view = engine::Camera::FindByObjectName("Main Camera");
+  engine::Camera* main = engine::Camera::main();
+  if (!view || !main) return std::nullopt;
+  // With the camera on the negative z axis this is the point of the plane z = 0 under the
+  // finger.
+  float depth = -main->transform().position().z;
+  return view->ScreenToWorldPoint({screen.x, screen.y, depth});
+}
+
+bool PlayerFire::ReleasedOnBall(engine::Vector2 screen) const {
+  if (mfireStrength < kCancelStrength) return true;
+  std::optional<engine::Vector3> under = PlanePointUnder(screen);
+  return under && math::Distance(transform().position(), *under) < nowSize;
+}
+
+void PlayerFire::CancelShot() {
+  // Back to waiting, as before the grab: the next touch on the ball aims it afresh.
+  mmSTATE = _NONE;
+  fingerId = -1;
+  strengthRing_.Hide();
 }
 
 void PlayerFire::DrawTrajectory(engine::Vector2 dir, float strength) {

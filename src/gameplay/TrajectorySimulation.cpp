@@ -60,6 +60,11 @@ void TrajectorySimulation::simulatePath(const engine::Ref<PlayerFire>& fire, eng
     sightLine->gameObject().SetActive(false);
     return;
   }
+  if (fire->mSTATE() == PlayerFire::_NONE) {
+    // A shot taken back leaves no line (a ball never aimed has none either).
+    sightLine->SetPositionCount(0);
+    return;
+  }
   if (fire->mSTATE() != PlayerFire::_READY) return;
 
   aim::Shot shot;

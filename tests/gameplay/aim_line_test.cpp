@@ -55,6 +55,17 @@ TEST_F(AimTest, AStraightLineIsAsLongAsTheStrengthAllows) {
   EXPECT_EQ(normal.endWidth, 0.2f);
 }
 
+TEST_F(AimTest, TheVideoLineIsDrawnOnlyWithTheReward) {
+  Play(Stage());
+  Aim(0, 800);
+  Steps();
+  EXPECT_GT(Line().positionCount(), 1);
+  EXPECT_EQ(Line("Aim lines/Video 0").positionCount(), 0);
+  Main().b_videoItem = true;
+  Steps();
+  EXPECT_GT(Length(Line("Aim lines/Video 0")), 15.9f);
+}
+
 TEST_F(AimTest, TheStepCapComesFirstFromStrengthAThousand) {
   Play(Stage());
   Aim(0, 1500);
@@ -93,7 +104,7 @@ TEST_F(AimTest, TheVideoLineKeepsTheStagesColours) {
   Main().b_videoItem = true;
   Aim(0, 2000);
   Steps();
-  EXPECT_EQ(Line("Aim lines/Video 0").startColor, engine::Color(0, 1, 0, 1));
+  EXPECT_EQ(Line("Aim lines/Video 0").startColor, (engine::Color{0, 1, 0, 1}));
 }
 
 TEST_F(AimTest, BendsMirrorLikeAtABouncer) {

@@ -417,6 +417,63 @@ TEST_F(PlayScreen, AWatchPressedAndReleasedInOneFrameWhileTheOfferRisesLeavesNoO
   EXPECT_NE(Active("Canvas/Video"), restarted) << "an offer up over a restarted stage, or neither";
 }
 
+// The offer comes up on the sixth fail, where the fail's own buttons were a moment ago.
+// Neither a tap while it rises, a finger still down from then, nor a tap where RETRY or
+// MENU stand starts a video; a fresh tap on WATCH once it stands does.
+TEST_F(PlayScreen, TheVideoOfferTakesNoTapUntilItHasOpenedAndWatchIsNotWhereTheFailButtonsAre) {
+  enum class Finger { TapWhileRising, HeldFromTheRise, TapOnRetry, TapOnMenu };
+  for (Finger finger : {Finger::TapWhileRising, Finger::HeldFromTheRise, Finger::TapOnRetry, Finger::TapOnMenu}) {
+    SCOPED_TRACE(static_cast<int>(finger));
+    MainScene s;
+    s.Boot();
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
+    LaunchStageOneApart(s);
+    ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Failed; }, 15));
+    s.game.StepSeconds(0.5f);
+    for (int fail = 2; fail <= 6; ++fail) s.main->mPlay->Fail();  // the sixth as the stage reports it
+    auto at = [&](const char* path) {
+      engine::Vector3 p = s.Screen(path).transform().position();
+      return engine::Vector2{p.x, p.y};
+    };
+    switch (finger) {
+      case Finger::TapWhileRising:
+      case Finger::HeldFromTheRise:
+        s.game.Step(25);  // nearly up: WATCH a few pixels from where it stops
+        ASSERT_TRUE(s.main->b_change);
+        s.game.Touch(0, engine::TouchPhase::Began, at("Canvas/Video/Panel/Btn_Watch"));
+        if (finger == Finger::TapWhileRising) {
+          s.game.Step();
+          s.game.Touch(0, engine::TouchPhase::Ended, at("Canvas/Video/Panel/Btn_Watch"));
+        } else {
+          s.game.StepSeconds(1);
+          ASSERT_FALSE(s.main->b_change) << "the offer stands while the finger is still down";
+          s.game.Touch(0, engine::TouchPhase::Ended, at("Canvas/Video/Panel/Btn_Watch"));
+        }
+        break;
+      case Finger::TapOnRetry:
+      case Finger::TapOnMenu: {
+        s.game.StepSeconds(1);
+        ASSERT_FALSE(s.main->b_change);
+        const char* button = finger == Finger::TapOnRetry ? "Canvas/Play/Btn_RestartFail" : "Canvas/Play/Btn_MenuFail";
+        ASSERT_TRUE(s.Active(button)) << "the fail's buttons stay under the offer";
+        s.game.Touch(0, engine::TouchPhase::Began, at(button));
+        s.game.Step();
+        s.game.Touch(0, engine::TouchPhase::Ended, at(button));
+        break;
+      }
+    }
+    s.game.Step();
+    s.game.StepSeconds(1);
+    EXPECT_TRUE(s.Active("Canvas/Video")) << "the offer is still up";
+    EXPECT_EQ(s.main->mPlay->outcome(), PlayUI::Outcome::Failed) << "no video started the stage again";
+
+    s.Tap("Canvas/Video/Panel/Btn_Watch");
+    EXPECT_TRUE(
+        s.StepUntil([&] { return !s.Active("Canvas/Video") && s.main->mPlay->outcome() == PlayUI::Outcome::None; }, 3))
+        << "a tap on WATCH once the offer stands takes it";
+  }
+}
+
 TEST_F(PlayScreen, ABallGoneOutOfTheAreaForGoodFailsTheStageOnceTheOtherRests) {
   Boot();
   EnterStage(1);
