@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/log_capture.h"
 #include "app/window_memory.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST_F(WindowMemoryFile, LivesBesideTheSaveFile) {
 }
 
 TEST_F(WindowMemoryFile, WhatIsWrittenIsReadBackAndAFirstRunHasNothing) {
-  test::LogCapture log;
+  app::LogCapture log;
   const fs::path file = dir / "new folder" / "window.json";
   EXPECT_FALSE(app::ReadWindowMemory(file));
   ASSERT_TRUE(app::WriteWindowMemory(file, {1600, 900, true}));
@@ -48,7 +48,7 @@ TEST_F(WindowMemoryFile, ADamagedFileGivesTheDefaultWithOneLine) {
         R"({"width": 10, "height": 720, "fullscreen": false})",
         R"({"width": 99999999999, "height": 720, "fullscreen": false})",
         R"({"width": 1280, "height": 720, "fullscreen": "yes"})", R"({"width": 1280, "height": 720})"}) {
-    test::LogCapture log;
+    app::LogCapture log;
     std::ofstream(dir / "window.json") << text;
     EXPECT_FALSE(app::ReadWindowMemory(dir / "window.json")) << text;
     EXPECT_EQ(log.Count("is damaged"), 1) << text;
@@ -56,7 +56,7 @@ TEST_F(WindowMemoryFile, ADamagedFileGivesTheDefaultWithOneLine) {
 }
 
 TEST_F(WindowMemoryFile, AFileThatCannotBeWrittenSaysSo) {
-  test::LogCapture log;
+  app::LogCapture log;
   fs::create_directories(dir / "window.json");  // a folder where the file should go
   EXPECT_FALSE(app::WriteWindowMemory(dir / "window.json", {}));
   EXPECT_EQ(log.Count("cannot write"), 1);

@@ -9,9 +9,9 @@
 #include <iostream>
 #include <limits>
 
+#include "app/log_capture.h"
 #include "platform/sqlite/faulty_vfs.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class Store : public ::testing::Test {
     return out;
   }
   fs::path dir, path;
-  test::LogCapture log;
+  app::LogCapture log;
 };
 
 TEST_F(Store, FlushedWritesReadBackAfterReopeningAndUnflushedOnesDoNot) {
