@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,7 +93,8 @@ bool CreateStoreFile(const std::filesystem::path& path, std::string& why) {
 void TidyStaleBuilds(const std::filesystem::path& path) {
   const std::string prefix = path.filename().string() + ".new-";
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path().empty() ? "." : path.parent_path(), ec)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(path.parent_path().empty() ? "." : path.parent_path(), ec)) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(prefix)) continue;
     const std::string rest = name.substr(prefix.size());
@@ -308,9 +309,9 @@ SqliteStore::Outcome SqliteStore::ReadValues() {
         // A number written by another hand: the whole number nearest below it in size.
         const double stored = sqlite3_column_double(read.stmt, 1);
         if (std::isfinite(stored)) {
-          const auto value = static_cast<std::int32_t>(std::clamp(
-              std::trunc(stored), double(std::numeric_limits<std::int32_t>::min()),
-              double(std::numeric_limits<std::int32_t>::max())));
+          const auto value =
+              static_cast<std::int32_t>(std::clamp(std::trunc(stored), double(std::numeric_limits<std::int32_t>::min()),
+                                                   double(std::numeric_limits<std::int32_t>::max())));
           Log("store: " + ShortenForLog(key) + " holds " + std::to_string(stored) + ", not a whole number; read as " +
               std::to_string(value));
           values_.insert_or_assign(key, value);
@@ -345,9 +346,7 @@ void SqliteStore::WaitToSave(const std::string& why) {
   nextTry_ = std::chrono::steady_clock::now() + retryDelay_;
 }
 
-bool SqliteStore::RetryDue() const {
-  return retrying_ && !saving_ && std::chrono::steady_clock::now() >= nextTry_;
-}
+bool SqliteStore::RetryDue() const { return retrying_ && !saving_ && std::chrono::steady_clock::now() >= nextTry_; }
 
 void SqliteStoreRetry::EndFrame(Engine&) {
   if (store_->RetryDue()) store_->Flush();
@@ -466,8 +465,8 @@ std::shared_ptr<KeyValueStore> SqliteStore::Open(const std::filesystem::path& pa
     sideAside += suffix;
     std::filesystem::rename(side, sideAside, ec);
   }
-  Log("store: " + EscapeForLog(path.string()) + " was not a readable store; moved to " +
-      EscapeForLog(aside.string()) + ", starting empty");
+  Log("store: " + EscapeForLog(path.string()) + " was not a readable store; moved to " + EscapeForLog(aside.string()) +
+      ", starting empty");
   std::string why;
   if (!CreateStoreFile(path, why)) {
     store->WaitToSave("cannot be created (" + why + ")");

@@ -72,7 +72,7 @@ class SqliteStore final : public KeyValueStore {
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
   bool saving_ = true;
-  bool retrying_ = false;  // saving stopped for a passing reason
+  bool retrying_ = false;      // saving stopped for a passing reason
   std::string tablesNotOurs_;  // the other program's tables, for the log
   std::string upsertError_;    // why a table "prefs" of another program cannot be written
   bool readOnlyFile_ = false;  // the file opened read-only although writing was asked

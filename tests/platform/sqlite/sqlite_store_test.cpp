@@ -312,8 +312,8 @@ TEST_F(Store, AStoreLockedByAnotherProgramAtTheStartSavesOnceItIsFree) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     // A program that keeps a rollback journal: its write lock keeps readers out.
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('x', 1)", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('x', 1)", nullptr, nullptr,
+                 nullptr);
     if (write(ready[1], "x", 1) != 1) _exit(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2600));
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -424,14 +424,23 @@ TEST_F(Store, AnotherProgramsDatabaseIsNeverWritten) {
   };
   const Case cases[] = {
       {"the file", [&] { return theirs; }},
-      {"a symbolic link", [&] { fs::create_symlink(theirs, dir / "link.db"); return dir / "link.db"; }},
-      {"a hard link", [&] { fs::create_hard_link(theirs, dir / "hard.db"); return dir / "hard.db"; }},
+      {"a symbolic link",
+       [&] {
+         fs::create_symlink(theirs, dir / "link.db");
+         return dir / "link.db";
+       }},
+      {"a hard link",
+       [&] {
+         fs::create_hard_link(theirs, dir / "hard.db");
+         return dir / "hard.db";
+       }},
   };
   for (const Case& c : cases) {
     log.Clear();
     auto s = SqliteStore::Open(c.given());
     EXPECT_EQ(log.lines().size(), 1u) << c.name;
-    EXPECT_TRUE(log.Contains("holds tables that are not the game's (contacts)")) << c.name << ": " << log.lines().front();
+    EXPECT_TRUE(log.Contains("holds tables that are not the game's (contacts)"))
+        << c.name << ": " << log.lines().front();
     s->SetInt("clearStage", 4);
     s->Flush();
     EXPECT_EQ(bytes(theirs), before) << c.name;
