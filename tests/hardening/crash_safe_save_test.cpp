@@ -186,7 +186,7 @@ TEST(OneGamePerStore, ASecondGameSavesOnceTheFirstHasGone) {
     std::string firstSave;
     for (char ch = 0; ch != '\n' && read(first.output, &ch, 1) == 1;) firstSave += ch;
     ASSERT_FALSE(firstSave.empty()) << "the first game never saved";
-    test::LogCapture log;
+    app::LogCapture log;
     auto second = engine::SqliteStore::Open(store);
     second->SetInt("clearStage", c.secondsOwn);
     second->SetString("b_Sound_BGM", "False");
