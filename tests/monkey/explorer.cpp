@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/headless_game.h"
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
@@ -18,7 +19,6 @@
 #include "shell/EndUI.h"
 #include "shell/PlayUI.h"
 #include "shell/UIMain.h"
-#include "support/headless_game.h"
 
 namespace monkey {
 namespace {
@@ -285,7 +285,7 @@ class Runner {
     game_.log().Clear();
   }
 
-  mutable test::HeadlessGame game_;  // looked at by the const queries too
+  mutable app::HeadlessGame game_;  // looked at by the const queries too
   std::vector<app::ReplayEvent> input_;
   std::optional<Break> broken_;
   std::size_t action_ = 0;
