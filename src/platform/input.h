@@ -61,6 +61,11 @@ class InputState {
   // every finger down now stays hidden from it until that finger lifts, so a drag made on
   // that screen never reaches the game when it closes. Call in the input phase.
   void Withhold();
+  // The player is in another window (the game's lost the focus or is minimised or
+  // hidden): the game's time stands still meanwhile, and the game says it is paused.
+  // Kept by the window's input backend; false where there is no window.
+  bool inBackground() const { return inBackground_; }
+  void SetInBackground(bool away) { inBackground_ = away; }
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
   void SetScreenSize(int w, int h) { screenWidth_ = w, screenHeight_ = h; }
@@ -74,6 +79,7 @@ class InputState {
   std::vector<int> withheld_;   // finger ids
   std::vector<InputEvent> events_;
   bool primaryHeld_ = false, primaryDown_ = false, primaryUp_ = false, backKeyDown_ = false;
+  bool inBackground_ = false;
   math::Vector2 primaryPosition_;
   int screenWidth_ = 1920, screenHeight_ = 1080;
 };

@@ -10,6 +10,7 @@
 #include "shell/VideoUI.h"
 #include "shell/controller_seams.h"
 #include "shell/fusion_burst.h"
+#include "shell/pause_overlay.h"
 #include "stageselect/SelectStageUI.h"
 #include "widgets/CustomButton.h"
 
@@ -26,4 +27,5 @@ void RegisterShellComponents() {
   engine::RegisterComponent<DelayAni>("DelayAni");
   engine::RegisterComponent<PlayBG>("PlayBG");
   engine::RegisterComponent<FusionBurst>("FusionBurst");
+  engine::RegisterComponent<PauseOverlay>("PauseOverlay");
 }

@@ -73,3 +73,31 @@ TEST_F(SmallBehaviours, DelayAniHoldsItsAnimationForItsDelayThenPlaysIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game left for another window says it is paused, over whatever screen it was on, and
+// says nothing once the player is back.
+TEST(PauseOverlay, ShowsWhileThePlayerIsInAnotherWindowOverTheTitleAndOverPlay) {
+  MainScene s;
+  s.Boot();
+  s.game.Step(2);
+  for (bool inPlay : {false, true}) {
+    SCOPED_TRACE(inPlay ? "in play" : "at the title");
+    if (inPlay) {
+      s.Tap("Canvas/Intro/BtnStart");
+      ASSERT_TRUE(s.StepUntil([&] { return s.game.engine().GetScene("1-1") != nullptr; }, 2));
+      s.game.Step(2);
+    }
+    EXPECT_FALSE(s.Active("Canvas/Paused/Shown"));
+    s.game.engine().input().SetInBackground(true);
+    s.game.engine().Frame(0);  // time stands still while the player is away
+    EXPECT_TRUE(s.Active("Canvas/Paused/Shown"));
+    EXPECT_EQ(s.Screen("Canvas/Paused/Shown/Text").GetComponent<ui::Text>()->text(), "Paused");
+    s.game.engine().input().SetInBackground(false);
+    s.game.Step();
+    EXPECT_FALSE(s.Active("Canvas/Paused/Shown"));
+  }
+}
+
+}  // namespace

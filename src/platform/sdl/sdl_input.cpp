@@ -76,7 +76,10 @@ void SdlInput::Handle(engine::Engine& e, const SDL_Event& event) {
         }
         held_.clear();
       }
-      if (window_->Note(event.window) && onBackground_) onBackground_(window_->inBackground());
+      if (window_->Note(event.window)) {
+        e.input().SetInBackground(window_->inBackground());
+        if (onBackground_) onBackground_(window_->inBackground());
+      }
       break;
     case SDL_QUIT:
       e.Quit();

@@ -164,6 +164,7 @@ TEST_P(SdlBackground, FollowsTheWindowsFocusAndMinimising) {
     e.Frame(1.0f / 60);
   }
   EXPECT_EQ(window->inBackground(), GetParam().inBackground);
+  EXPECT_EQ(e.input().inBackground(), GetParam().inBackground) << "what the game reads";
   EXPECT_EQ(heard, GetParam().heard);
 }
 
