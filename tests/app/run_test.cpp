@@ -84,6 +84,7 @@ TEST_F(GameBinary, AStoreOfAnyBytesDumpsAsJsonAndLogsShortLines) {
     store->SetInt("clearStage", 3);
     store->SetString("b_Sound_BGM", std::string(1 << 20, 'x'));
     store->SetString("bad\xff\xfe", "\xc0\x80 and \xed\xa0\x80");
+    store->SetString("overlong", "\xe0\x80\x80 and \xf0\x80\x80\x80");
     ASSERT_TRUE(store->Flush());
   }
   RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --dump " + P("out.json"));
@@ -93,6 +94,7 @@ TEST_F(GameBinary, AStoreOfAnyBytesDumpsAsJsonAndLogsShortLines) {
   auto dump = nlohmann::json::parse(in);
   EXPECT_EQ(dump["store"]["clearStage"], 3);
   EXPECT_EQ(dump["store"]["bad\\xff\\xfe"], "\\xc0\\x80 and \\xed\\xa0\\x80");
+  EXPECT_EQ(dump["store"]["overlong"], "\\xe0\\x80\\x80 and \\xf0\\x80\\x80\\x80");
 }
 
 TEST_F(GameBinary, AnEmptyStorePathIsRefusedAndTheRunKeepsProgressInMemory) {
