@@ -3,6 +3,7 @@
 // balls, two aim lines of 1,000 points and a full menu canvas over it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/window.h"
 
 namespace {
 
@@ -81,8 +83,21 @@ void FillMenuCanvas() {
       "Stage 23   Retry : 4   Destroy Count : 12", {40, 0, 1840, 90}, 44, Color::White(), draw::Align::Left});
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-  engine::Engine e;
+using Clock = std::chrono::steady_clock;
+
+// The floor of any frame on this renderer: the window cleared and shown, nothing drawn.
+double EmptyFrameSeconds(const engine::sdl::Desktop& desktop) {
+  const Clock::time_point start = Clock::now();
+  desktop.window->MakeCurrent();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  desktop.window->Swap();
+  glFinish();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+engine::sdl::Desktop OpenWindow(engine::Engine& e, bool changedPartsOnly) {
   engine::RegisterRenderComponents();
   engine::draw::RegisterBuiltinPictures();
   engine::sdl::DesktopOptions options;
@@ -92,7 +107,35 @@ void BM_RenderFrame(benchmark::State& state) {
   options.audio = false;
   options.multisample = 4;  // as the windowed game asks
   options.multisampleOnCpu = false;
-  engine::sdl::Desktop desktop = engine::sdl::AddDesktopSystems(e, options);
+  options.changedPartsOnly = changedPartsOnly;
+  return engine::sdl::AddDesktopSystems(e, options);
+}
+
+// Each frame is timed beside an empty frame drawn right after it, so both meet the same
+// load: their ratio (`empty_frames`) holds on a busy machine where the frame's own time
+// doubles. `move` changes the scene before each frame.
+template <class Move>
+void TimeFrames(benchmark::State& state, engine::Engine& e, const engine::sdl::Desktop& desktop, Move move) {
+  double frames = 0, empties = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    move();
+    FillMenuCanvas();
+    e.Frame(1.0f / 60);
+    glFinish();  // the frame is done when the pixels are, not when the commands are queued
+    const double frame = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(frame);
+    frames += frame;
+    empties += EmptyFrameSeconds(desktop);
+  }
+  state.counters["empty_frames"] = empties > 0 ? frames / empties : 0;
+  engine::draw::UiDrawList().Clear();
+}
+
+// The whole frame drawn, as after a change of view or size.
+void BM_RenderFrame(benchmark::State& state) {
+  engine::Engine e;
+  engine::sdl::Desktop desktop = OpenWindow(e, false);
   if (!desktop) {
     state.SkipWithError("no offscreen window (SDL offscreen driver with EGL needed)");
     return;
@@ -100,13 +143,33 @@ void BM_RenderFrame(benchmark::State& state) {
   BuildStage(e);
   FillMenuCanvas();
   e.Frame(1.0f / 60);  // textures are made on first use
-  for (auto _ : state) {
-    FillMenuCanvas();
-    e.Frame(1.0f / 60);
-    glFinish();  // the frame is done when the pixels are, not when the commands are queued
-  }
-  engine::draw::UiDrawList().Clear();
+  TimeFrames(state, e, desktop, [] {});
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A frame of play: one ball flies across the stage, everything else stands still, drawn
+// in the parts that changed.
+void BM_RenderPlayFrame(benchmark::State& state) {
+  engine::Engine e;
+  engine::sdl::Desktop desktop = OpenWindow(e, true);
+  if (!desktop) {
+    state.SkipWithError("no offscreen window (SDL offscreen driver with EGL needed)");
+    return;
+  }
+  BuildStage(e);
+  FillMenuCanvas();
+  e.Frame(1.0f / 60);
+  engine::Transform& ball = e.Find("Ball A")->transform();
+  int step = 0;
+  TimeFrames(state, e, desktop, [&] {
+    const float t = static_cast<float>(step++ % 240) / 240;
+    ball.SetPosition({-12 + 24 * t, 1 + 4 * std::sin(t * 6.28f), -1});
+  });
+}
+BENCHMARK(BM_RenderPlayFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
