@@ -104,7 +104,7 @@ TEST_F(AimTest, TheVideoLineKeepsTheStagesColours) {
   Main().b_videoItem = true;
   Aim(0, 2000);
   Steps();
-  EXPECT_EQ(Line("Aim lines/Video 0").startColor, engine::Color(0, 1, 0, 1));
+  EXPECT_EQ(Line("Aim lines/Video 0").startColor, (engine::Color{0, 1, 0, 1}));
 }
 
 TEST_F(AimTest, BendsMirrorLikeAtABouncer) {
