@@ -150,6 +150,8 @@ bool GlRenderer::MeshProgram::Build(const ShaderSource& source, bool gles) {
   cueColor = glGetUniformLocation(id, "u_cueColor");
   cueDir = glGetUniformLocation(id, "u_cueDir");
   cueShift = glGetUniformLocation(id, "u_cueShift");
+  cueSpeed = glGetUniformLocation(id, "u_cueSpeed");
+  cueLevel = glGetUniformLocation(id, "u_cueLevel");
   flat = glGetUniformLocation(id, "u_flat");
   rimColor = glGetUniformLocation(id, "u_rimColor");
   return true;
@@ -431,7 +433,7 @@ PixelBox GlRenderer::Bounds(const engine::draw::DrawList::Command& command) {
 // What a shape's draw sets, in the order the values are kept.
 struct GlRenderer::ShapeValues {
   float model[16], normal[9], color[4], size[2], half[2], cue, flat, rimColor[4], cueDir[2], cueShift, cueColor[4],
-      shape;
+      cueSpeed, cueLevel, shape;
 };
 
 // What a ball's (or its glow's) draw sets.
@@ -625,6 +627,8 @@ void GlRenderer::GatherShape(const engine::MeshRenderer& r, const MeshProgram& p
     v.cueShift = std::fmod(time_ * r.cueSpeed, 7.2f);
     const float cueColor[4] = {r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a};
     std::copy_n(cueColor, 4, v.cueColor);
+    v.cueSpeed = r.cueSpeed;
+    v.cueLevel = static_cast<float>(std::clamp(r.cueLevel, 1, 3));
   }
   SceneDraw& d = sceneDraws_.emplace_back();
   d.kind = SceneDraw::Kind::Shape;
@@ -776,6 +780,8 @@ void GlRenderer::DrawShape(const ShapeValues& v, const MeshProgram& p) {
     glUniform2fv(p.cueDir, 1, v.cueDir);
     glUniform1f(p.cueShift, v.cueShift);
     glUniform4fv(p.cueColor, 1, v.cueColor);
+    glUniform1f(p.cueSpeed, v.cueSpeed);
+    glUniform1i(p.cueLevel, static_cast<int>(v.cueLevel));
   }
   const Mesh& m = meshes_[static_cast<std::size_t>(v.shape)];
   glBindVertexArray(m.vao);

@@ -127,7 +127,7 @@ class GlRenderer final : public engine::System {
   struct MeshProgram {
     GLuint id = 0;
     GLint viewProjection = -1, model = -1, normalMatrix = -1, color = -1, towardsLight = -1, size = -1, half = -1,
-          cue = -1, cueColor = -1, cueDir = -1, cueShift = -1, flat = -1, rimColor = -1;
+          cue = -1, cueColor = -1, cueDir = -1, cueShift = -1, cueSpeed = -1, cueLevel = -1, flat = -1, rimColor = -1;
     bool Build(const ShaderSource& source, bool gles);
   };
   void DrawShape(const ShapeValues& v, const MeshProgram& p);
