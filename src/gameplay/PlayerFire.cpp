@@ -250,7 +250,9 @@ void PlayerFire::OnTriggerEnter(engine::Collider& other) {
     case Landmark::_DIE:
     case Landmark::_GAMEOVER:
       mRigidbody->SetKinematic(true);
-      if (InGameManager* manager = Manager()) manager->DieEff();
+      if (InGameManager* manager = Manager())
+        manager->DieEff(piece->mTYPE == Landmark::_DIE ? play_context::FailReason::DeadlyZone
+                                                       : play_context::FailReason::GameOverZone);
       return;
     default:
       return;
@@ -298,7 +300,7 @@ void PlayerFire::BreakOnTrigger(engine::Collider& other) {
       return;
     case Landmark::_GAMEOVER:
       if (mRigidbody) mRigidbody->SetKinematic(true);
-      if (manager) manager->DieEff();
+      if (manager) manager->DieEff(play_context::FailReason::GameOverZone);
       return;
     default:
       return;
