@@ -221,6 +221,10 @@ void PlayerFire::fire(engine::Vector3 force) {
   if (mRigidbody) {
     mRigidbody->SetVelocity(force.Normalized() * (mfireStrength / kStrengthPerSpeed));
     mRigidbody->SetUseGravity(isGravity);
+    // A contact in the very first physics step comes before any frame of flight has been
+    // recorded: the rules then start from the launch, not from a ball at rest.
+    preVelocity = mRigidbody->velocity();
+    prePos.push_back(transform().position());
   }
   play_context::PlayEffect(SoundManager::_shoot);
 }

@@ -157,6 +157,7 @@ void PlayUI::Clear() {
   EaseInMessage();
   Invoke(&PlayUI::NextStage, 2.0f);
   engine::Prefs().SetInt(FailKey(stage), 0);  // flushed with the next write
+  if (stage == stages::kLastStage) main->LastStageCleared();
   if (stage >= main->clearStage()) {
     main->clearStage(stage);
     main->CheckAchievement();
