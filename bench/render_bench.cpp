@@ -3,8 +3,9 @@
 // balls, two aim lines of 1,000 points and a full menu canvas over it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/draw2d.h"
@@ -83,20 +84,29 @@ void FillMenuCanvas() {
       "Stage 23   Retry : 4   Destroy Count : 12", {40, 0, 1840, 90}, 44, Color::White(), draw::Align::Left});
 }
 
-using Clock = std::chrono::steady_clock;
+// Processor time of the whole process (every thread), in seconds.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The floor of any frame on this renderer: the window cleared and shown, nothing drawn.
 double EmptyFrameSeconds(const engine::sdl::Desktop& desktop) {
-  const Clock::time_point start = Clock::now();
+  const double start = ProcessSeconds();
   desktop.window->MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   desktop.window->Swap();
   glFinish();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return ProcessSeconds() - start;
 }
 
+// Mesa's software renderer shades on one thread of its own here, not one per core: the
+// frame's processor time is then the work it takes, which a busy machine stretches far
+// less than the wall time of fifteen threads that wait for cores. Only this window's
+// renderer reads it: the games other benchmarks start keep Mesa's default.
 engine::sdl::Desktop OpenWindow(engine::Engine& e, bool changedPartsOnly) {
   engine::RegisterRenderComponents();
   engine::draw::RegisterBuiltinPictures();
@@ -108,22 +118,25 @@ engine::sdl::Desktop OpenWindow(engine::Engine& e, bool changedPartsOnly) {
   options.multisample = 4;  // as the windowed game asks
   options.multisampleOnCpu = false;
   options.changedPartsOnly = changedPartsOnly;
-  return engine::sdl::AddDesktopSystems(e, options);
+  setenv("LP_NUM_THREADS", "1", 1);
+  engine::sdl::Desktop desktop = engine::sdl::AddDesktopSystems(e, options);
+  unsetenv("LP_NUM_THREADS");
+  return desktop;
 }
 
-// Each frame is timed beside an empty frame drawn right after it, so both meet the same
-// load: their ratio (`empty_frames`) holds on a busy machine where the frame's own time
-// doubles. `move` changes the scene before each frame.
+// Each frame's processor time, and beside it that of an empty frame drawn right after it:
+// their ratio (`empty_frames`) says what the frame costs above the floor.
+// `move` changes the scene before each frame.
 template <class Move>
 void TimeFrames(benchmark::State& state, engine::Engine& e, const engine::sdl::Desktop& desktop, Move move) {
   double frames = 0, empties = 0;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
+    const double start = ProcessSeconds();
     move();
     FillMenuCanvas();
     e.Frame(1.0f / 60);
     glFinish();  // the frame is done when the pixels are, not when the commands are queued
-    const double frame = std::chrono::duration<double>(Clock::now() - start).count();
+    const double frame = ProcessSeconds() - start;
     state.SetIterationTime(frame);
     frames += frame;
     empties += EmptyFrameSeconds(desktop);
