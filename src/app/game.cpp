@@ -184,10 +184,11 @@ std::optional<int> Boot(Run& run) {
   std::jthread clips([] { sound::synth::RegisterGameClips(); });
   std::jthread java;
   if (!options.noJava)
-    java = std::jthread([ads] {
-      if (engine::java::Available()) ConnectVexaToDesktop(ads);
+    java = std::jthread([ads, headless = options.headless] {
+      if (engine::java::Available()) ConnectVexaToDesktop(ads, headless);
     });
   AddGameSystems(e, store, sideFiles.analytics, ads);
+  if (options.headless && !options.noJava) e.AddSystem(VexaGameClock());
   run.profile.Mark("game systems");
   if (std::optional<int> bad = AddInputFiles(e, options)) return bad;
 
