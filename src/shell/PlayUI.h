@@ -2,9 +2,13 @@
 // what happens when the stage ends — the clear message with the retry count, progress
 // saved and the advance to the next stage two seconds later; the fail message with its
 // own buttons; the video offer after every sixth fail; and when interstitials are asked
-// for.
+// for; and, from the third fail of a stage on, the hint button that shows the stage's
+// clearing flight flown by ghost balls.
 #pragma once
 
+#include <optional>
+
+#include "gameplay/hint_ghost.h"
 #include "platform/ui.h"
 
 class PlayUI : public engine::Behaviour {
@@ -23,6 +27,7 @@ class PlayUI : public engine::Behaviour {
   engine::Ref<ui::Button> Btn_RestartFail;
   engine::Ref<ui::Button> Btn_MenuFail;
   engine::Ref<ui::Text> Text_Retry;
+  engine::Ref<ui::Button> Btn_Hint;
   int failNum = 0;    // fails counted towards the video offer
   int reTryNum = 0;   // restarts counted towards an interstitial
   int goMenuNum = 0;  // returns to the title from this screen
@@ -47,6 +52,11 @@ class PlayUI : public engine::Behaviour {
 
  private:
   void ShowPlaying();
+  // The hint is offered once the stage now played has failed this often since it was
+  // entered or last cleared; offering it changes none of the counts above.
+  static constexpr int kFailsBeforeHint = 3;
+  bool HintOffered();
+  void ShowHint();
   // Drops the delayed advance or return and the fail buttons' slide of this attempt.
   void LeaveAttempt();
   void Restart();
@@ -56,4 +66,8 @@ class PlayUI : public engine::Behaviour {
   engine::Routine FailChange();
   Outcome outcome_ = Outcome::None;
   std::uint64_t failSlide_ = 0;  // the running FailChange, 0 when none
+  int hintStage_ = 0;            // the stage whose fails hintFails_ counts
+  int hintFails_ = 0;
+  int flightStage_ = 0;  // the stage flight_ was loaded for, 0 when none was tried
+  std::optional<hint_ghost::Flight> flight_;
 };
