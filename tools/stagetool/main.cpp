@@ -225,11 +225,14 @@ int SolveReadable(int stage, const std::string& assetDir, long attempts, int wor
     return std::min(n.angle.Width() / floor.angleDegrees, n.strength.Width() / floor.strengthPercent);
   };
   std::vector<std::vector<ShotTolerance>> measured;
+  // Each plan as its replay will hold it, in whole pixels: that is the plan measured.
+  auto asWritten = [&](const std::vector<Launch>& plan) { return PlanOf(DragsFor(plan, *balls), *balls); };
   for (std::vector<Launch>& finalist : finalists) {
+    finalist = asWritten(finalist);
     std::vector<ShotTolerance> m = MeasureTolerance(stage, assetDir, *balls, fullDrags, finalist, full);
     // The middle of each window alone need not clear with the others moved too, nor keep
     // windows as wide: it is taken only when it is at least as good.
-    std::vector<Launch> centred = Centred(finalist, m, fullDrags);
+    std::vector<Launch> centred = asWritten(Centred(finalist, m, fullDrags));
     if (PlanClears(stage, assetDir, *balls, centred)) {
       std::vector<ShotTolerance> c = MeasureTolerance(stage, assetDir, *balls, fullDrags, centred, full);
       if (inFloors(Narrowest(c)) >= inFloors(Narrowest(m))) {

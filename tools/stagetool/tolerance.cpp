@@ -119,8 +119,9 @@ std::vector<ShotTolerance> MeasureTolerance(int stage, const std::string& assetD
     auto angleSteps = static_cast<int>(std::floor(o.angleReach / o.angleStep));
     float percent = StrengthPercent(plan[i], fullDrag);
     // Strength ends at none and at full: a longer pull launches no harder.
-    auto down = static_cast<int>(std::floor((std::min(o.strengthReach, percent) - 1e-3f) / o.strengthStep));
-    auto up = static_cast<int>(std::floor((std::min(o.strengthReach, 100 - percent) + 1e-3f) / o.strengthStep));
+    const int reach = static_cast<int>(std::floor(o.strengthReach / o.strengthStep + 1e-3f));
+    const int down = std::min(reach, static_cast<int>(std::ceil(percent / o.strengthStep - 1e-3f)) - 1);
+    const int up = std::min(reach, static_cast<int>(std::floor((100 - percent) / o.strengthStep + 1e-3f)));
     ShotTolerance t;
     t.angle = Follow(stage, assetDir, balls, plan, i, Measure::Angle, o.angleStep, {angleSteps, angleSteps}, fullDrag,
                      o.workers, o.enoughAngle);
