@@ -101,17 +101,23 @@ void InGameManager::Update() {
         ball && ball->mSTATE() == PlayerFire::_FIRE && ball->transform().position().Magnitude() > play_area::kRadius;
   }
   // Only the two balls fusing clears the stage: one ball that can never come back while
-  // the other rests (so it cannot chase it) is already the loss.
+  // the other rests, or waits unlaunched (a launch out after it puts both outside), is
+  // already the loss.
   bool stranded = false;
-  for (int k = 0; k < 2; ++k)
-    stranded = stranded || (outside[k] && AtRest(mPlayerFire[1 - k].get()) && GoneForGood(*mPlayerFire[k]));
+  for (int k = 0; k < 2; ++k) {
+    const PlayerFire* other = mPlayerFire[1 - k].get();
+    const bool otherCannotChase = other && (other->mSTATE() != PlayerFire::_FIRE || AtRest(other));
+    stranded = stranded || (outside[k] && otherCannotChase && GoneForGood(*mPlayerFire[k]));
+  }
   if (!(outside[0] && outside[1]) && !stranded) return;
   // The balls fly on under physics alone; with their behaviours gone they count as gone,
   // so the loss is reported once.
   for (auto& ball : mPlayerFire)
     if (ball) engine::Destroy(*ball);
+  play_context::PlayEffect(SoundManager::_die);
   stage_moments::Fail(gameObject().scene(), {}, StageView());
-  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed();
+  if (play_context::Controller* controller = play_context::Find())
+    controller->StageFailed(play_context::FailReason::OutOfBounds);
 }
 
 bool InGameManager::AtRest(const PlayerFire* ball) {
@@ -136,7 +142,7 @@ bool InGameManager::GoneForGood(const PlayerFire& ball) {
                               physics::kDefaultRaycastLayers, triggers);
 }
 
-void InGameManager::DieEff() {
+void InGameManager::DieEff(play_context::FailReason why) {
   std::vector<engine::Vector3> endings;
   for (auto& ball : mPlayerFire) {
     if (!ball) continue;
@@ -150,7 +156,7 @@ void InGameManager::DieEff() {
   }
   play_context::PlayEffect(SoundManager::_die);
   stage_moments::Fail(gameObject().scene(), endings, StageView());
-  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed();
+  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed(why);
 }
 
 void InGameManager::SucEff(engine::Vector3 pos) {
@@ -171,7 +177,7 @@ void InGameManager::SucEff(engine::Vector3 pos) {
     if (auto* look = mPlayerFire[k]->gameObject().GetComponent<engine::MeshRenderer>()) balls[k].colour = look->color;
   }
   stage_moments::Fusion(gameObject().scene(), pos, balls[0], balls[1]);
-  if (controller) controller->StageCleared();
+  if (controller) controller->StageCleared({pos, {balls[0].colour, balls[1].colour}});
 }
 
 void InGameManager::ShowEffect(const engine::Ref<engine::GameObject>& effect, engine::Vector3 pos) {

@@ -2,7 +2,7 @@
 // fusion, death, hits and broken pieces with their sounds, counts broken pieces, holds the
 // tuning of the pull between the balls, fails the stage once the balls can no longer meet
 // (both launched balls out of the play area, or one gone out of it for good while the other
-// rests), prepares the stage's cameras and listeners, and brings up the main scene
+// rests or was never launched), prepares the stage's cameras and listeners, and brings up the main scene
 // when the stage scene was opened on its own. A stage file that cannot be played is
 // refused here, on the stage's first frame, and the game goes back to the title.
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gameplay/Landmark.h"
+#include "gameplay/play_context.h"
 #include "platform/engine.h"
 
 class PlayerFire;
@@ -37,8 +38,8 @@ class InGameManager : public engine::Behaviour {
   // The manager of the loaded stage, or null; never creates one.
   static InGameManager* Instance();
 
-  // Both balls die and the stage fails.
-  void DieEff();
+  // Both balls die and the stage fails, for the reason given.
+  void DieEff(play_context::FailReason why);
   // The balls fused at `pos`: the stage is cleared, once.
   void SucEff(engine::Vector3 pos);
   void bumpEff(engine::Vector3 pos);

@@ -144,14 +144,8 @@ void PlayerFire::TouchCon(const engine::Touch& touch) {
   switch (touch.phase) {
     case engine::TouchPhase::Began: {
       if (mmSTATE != _NONE) return;
-      engine::Camera* view = engine::Camera::FindByObjectName("Main Camera");
-      engine::Camera* main = engine::Camera::main();
-      if (!view || !main) return;
-      // With the camera on the negative z axis this is the point of the plane z = 0
-      // under the finger.
-      float depth = -main->transform().position().z;
-      engine::Vector3 under = view->ScreenToWorldPoint({touch.position.x, touch.position.y, depth});
-      if (math::Distance(transform().position(), under) < kGrabDistance) {
+      std::optional<engine::Vector3> under = PlanePointUnder(touch.position);
+      if (under && math::Distance(transform().position(), *under) < kGrabDistance) {
         touchStart = {touch.position.x, touch.position.y, 0};
         mmSTATE = _READY;
         fingerId = touch.fingerId;
@@ -172,6 +166,10 @@ void PlayerFire::TouchCon(const engine::Touch& touch) {
     }
     case engine::TouchPhase::Ended:
       if (touch.fingerId != fingerId || mmSTATE != _READY) return;
+      if (ReleasedOnBall(touch.position)) {
+        CancelShot();
+        return;
+      }
       touchEnd = {touch.position.x, touch.position.y, 0};
       fire({touchStart.x - touchEnd.x, touchStart.y - touchEnd.y, 0});
       mmSTATE = _FIRE;
@@ -180,6 +178,29 @@ void PlayerFire::TouchCon(const engine::Touch& touch) {
     case engine::TouchPhase::Canceled:
       return;
   }
+}
+
+std::optional<engine::Vector3> PlayerFire::PlanePointUnder(engine::Vector2 screen) {
+  engine::Camera* view = engine::Camera::FindByObjectName("Main Camera");
+  engine::Camera* main = engine::Camera::main();
+  if (!view || !main) return std::nullopt;
+  // With the camera on the negative z axis this is the point of the plane z = 0 under the
+  // finger.
+  float depth = -main->transform().position().z;
+  return view->ScreenToWorldPoint({screen.x, screen.y, depth});
+}
+
+bool PlayerFire::ReleasedOnBall(engine::Vector2 screen) const {
+  if (mfireStrength < kCancelStrength) return true;
+  std::optional<engine::Vector3> under = PlanePointUnder(screen);
+  return under && math::Distance(transform().position(), *under) < nowSize;
+}
+
+void PlayerFire::CancelShot() {
+  // Back to waiting, as before the grab: the next touch on the ball aims it afresh.
+  mmSTATE = _NONE;
+  fingerId = -1;
+  strengthRing_.Hide();
 }
 
 void PlayerFire::DrawTrajectory(engine::Vector2 dir, float strength) {
@@ -200,6 +221,10 @@ void PlayerFire::fire(engine::Vector3 force) {
   if (mRigidbody) {
     mRigidbody->SetVelocity(force.Normalized() * (mfireStrength / kStrengthPerSpeed));
     mRigidbody->SetUseGravity(isGravity);
+    // A contact in the very first physics step comes before any frame of flight has been
+    // recorded: the rules then start from the launch, not from a ball at rest.
+    preVelocity = mRigidbody->velocity();
+    prePos.push_back(transform().position());
   }
   play_context::PlayEffect(SoundManager::_shoot);
 }
@@ -229,7 +254,9 @@ void PlayerFire::OnTriggerEnter(engine::Collider& other) {
     case Landmark::_DIE:
     case Landmark::_GAMEOVER:
       mRigidbody->SetKinematic(true);
-      if (InGameManager* manager = Manager()) manager->DieEff();
+      if (InGameManager* manager = Manager())
+        manager->DieEff(piece->mTYPE == Landmark::_DIE ? play_context::FailReason::DeadlyZone
+                                                       : play_context::FailReason::GameOverZone);
       return;
     default:
       return;
@@ -277,7 +304,7 @@ void PlayerFire::BreakOnTrigger(engine::Collider& other) {
       return;
     case Landmark::_GAMEOVER:
       if (mRigidbody) mRigidbody->SetKinematic(true);
-      if (manager) manager->DieEff();
+      if (manager) manager->DieEff(play_context::FailReason::GameOverZone);
       return;
     default:
       return;

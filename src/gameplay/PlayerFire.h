@@ -1,11 +1,13 @@
 // One ball: grabbed by a finger that begins on it, aimed by dragging away from it and
-// launched, slingshot-style, when the finger lifts. In flight it records its velocity and
-// path every frame, and its contact handlers make every reaction to the pieces it meets:
-// the ball's own material never bounces, so each rebound, pass, stop, stick, speed and
-// size change, push of wind, death and fusion happens here.
+// launched, slingshot-style, when the finger lifts; a finger lifted back on the ball takes
+// the shot back. In flight it records its velocity and path every frame, and its contact
+// handlers make every reaction to the pieces it meets: the ball's own material never
+// bounces, so each rebound, pass, stop, stick, speed and size change, push of wind, death
+// and fusion happens here.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "gameplay/Landmark.h"
@@ -25,6 +27,9 @@ class PlayerFire : public engine::Behaviour {
   static constexpr float kGrabDistance = 2.0f;
   // Launch speed in units per second is the strength divided by this.
   static constexpr float kStrengthPerSpeed = 50;
+  // A release below this strength, or with the finger back on the ball, takes the shot
+  // back: the ball waits again instead of being launched.
+  static constexpr float kCancelStrength = 50;
 
   // The launched ball falls; the aim line then bends the same way.
   bool isGravity = false;
@@ -65,6 +70,10 @@ class PlayerFire : public engine::Behaviour {
 
  private:
   void TouchCon(const engine::Touch& touch);
+  // The point of the play plane under a screen position; none without the stage's camera.
+  static std::optional<engine::Vector3> PlanePointUnder(engine::Vector2 screen);
+  bool ReleasedOnBall(engine::Vector2 screen) const;
+  void CancelShot();
   void DrawTrajectory(engine::Vector2 dir, float strength);
   void fire(engine::Vector3 force);
   void RecordFlight();

@@ -27,13 +27,15 @@ void Plate(MeshRenderer& r, Color fill, Color rim, MeshCue cue, Color cueColor) 
 // (size), cyan (wind), magenta on black (game over).
 void Dress(const Landmark& piece, MeshRenderer& r) {
   r.cue = MeshCue::None;
+  r.cueLevel = 1;
   r.flat = false;
   r.rimColor = Color{0, 0, 0, 0};
   switch (piece.mTYPE) {
     case Landmark::_ONEWAY:
       Plate(r, {0.07f, 0.14f, 0.32f, 1}, {0.32f, 0.58f, 1.0f, 1}, MeshCue::Arrows, {0.55f, 0.78f, 1.0f, 1});
       r.cueDirection = OpenDirection(piece.mWAY);
-      r.cueSpeed = 0.8f;
+      // The arrows hold still: a moving one would be cut in two by the edge of a small gate.
+      r.cueSpeed = 0;
       // A way the game does not know never opens: no arrow then.
       if (r.cueDirection.SqrMagnitude() == 0) r.cue = MeshCue::None;
       break;
@@ -45,14 +47,15 @@ void Dress(const Landmark& piece, MeshRenderer& r) {
       break;
     case Landmark::_Velocity:
       Plate(r, {0.3f, 0.26f, 0.03f, 1}, {1.0f, 0.86f, 0.15f, 1}, MeshCue::Pulses, {1.0f, 0.9f, 0.3f, 1});
-      // Rings race outwards where the ball speeds up and creep inwards where it slows.
+      // Chevrons point out and race outwards where the ball speeds up; they point in and
+      // creep inwards where it slows.
       r.cueSpeed = piece.addVelocity >= 1 ? 1.2f * std::clamp(piece.addVelocity, 1.0f, 4.0f) : -0.4f;
       break;
     case Landmark::_DIE:
-      Plate(r, {0.36f, 0.03f, 0.03f, 1}, {0.95f, 0.14f, 0.1f, 1}, MeshCue::Spikes, {1.0f, 0.4f, 0.32f, 1});
+      Plate(r, {0.7f, 0.08f, 0.06f, 1}, {1.0f, 0.3f, 0.25f, 1}, MeshCue::Spikes, {1.0f, 0.55f, 0.5f, 1});
       break;
     case Landmark::_GAMEOVER:
-      Plate(r, {0.05f, 0.02f, 0.05f, 1}, {0.86f, 0.12f, 0.66f, 1}, MeshCue::Hazard, {0.62f, 0.06f, 0.46f, 1});
+      Plate(r, {0.05f, 0.02f, 0.05f, 1}, {0.86f, 0.12f, 0.66f, 1}, MeshCue::Crosses, {0.95f, 0.3f, 0.8f, 1});
       break;
     case Landmark::_SizeChange:
       Solid(r, {0.58f, 0.38f, 1.0f, 1}, piece.changeSize > 1 ? MeshCue::Plus : MeshCue::Minus, {1, 1, 1, 1});
@@ -60,10 +63,12 @@ void Dress(const Landmark& piece, MeshRenderer& r) {
       r.glowColor = Color{0.78f, 0.66f, 1.0f, 0.7f};
       break;
     case Landmark::_Wind:
-      Plate(r, {0.03f, 0.2f, 0.24f, 1}, {0.3f, 0.86f, 0.95f, 1}, MeshCue::Streaks, {0.7f, 0.97f, 1.0f, 1});
+      Plate(r, {0.02f, 0.12f, 0.15f, 1}, {0.3f, 0.86f, 0.95f, 1}, MeshCue::Streaks, {0.7f, 0.97f, 1.0f, 1});
       r.cueDirection = piece.windVelocity;
-      // The streaks run with the wind, faster where it blows harder.
+      // The lines run with the wind, faster where it blows harder, and a harder wind has more
+      // heads on each line, so a still frame tells it too.
       r.cueSpeed = std::clamp(piece.windVelocity.Magnitude() * 0.35f, 0.8f, 8.0f);
+      r.cueLevel = WindLevel(piece.windVelocity);
       break;
     default:  // plain pieces, and kinds the game does not know, which act as plain ones
       Solid(r, {0.36f, 0.39f, 0.47f, 1}, MeshCue::None, {1, 1, 1, 1});
@@ -81,6 +86,11 @@ void DressBlocks(const Landmark& piece, const engine::Transform& t) {
 }
 
 }  // namespace
+
+int WindLevel(engine::Vector3 wind) {
+  const float strength = wind.Magnitude();
+  return strength >= kStrongWind ? 3 : strength >= kFreshWind ? 2 : 1;
+}
 
 engine::Vector3 OpenDirection(Landmark::WAY way) {
   switch (way) {

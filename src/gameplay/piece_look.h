@@ -16,6 +16,11 @@ void DressPiece(const Landmark& piece);
 // A ball: an outline and a glow ring that lift it off any backdrop.
 void DressBall(engine::MeshRenderer& ball);
 
+// How hard a wind zone blows, as the heads on each of its lines: 1 below kFreshWind, 2
+// below kStrongWind, 3 from there (units per second squared; the stages use 6 to 22).
+constexpr float kFreshWind = 10, kStrongWind = 16;
+int WindLevel(engine::Vector3 wind);
+
 // The world direction a one-way wall lets a ball through; zero for an undefined way.
 engine::Vector3 OpenDirection(Landmark::WAY way);
 

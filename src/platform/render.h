@@ -39,15 +39,16 @@ enum class MeshShape {
 // world directions in the play plane; shapes turned about z carry their pattern along.
 enum class MeshCue {
   None = 0,
-  Arrows = 1,   // chevrons pointing along cueDirection, drifting that way at cueSpeed
-  Streaks = 2,  // dashes running along cueDirection at cueSpeed (units per second)
-  Pulses = 3,   // rings about the centre: outwards when cueSpeed > 0, inwards when < 0
+  Arrows = 1,   // solid arrows (shaft and head) pointing along cueDirection, sized to fit
+  Streaks = 2,  // lines with cueLevel chevron heads, running along cueDirection at cueSpeed
+  Pulses = 3,   // chevrons on the long axis, pointing away from the centre when cueSpeed > 0
+                // (and racing out), towards it when cueSpeed < 0 (and creeping in)
   Bands = 4,    // two bands just inside the edge, like a rubber bumper
   Dots = 5,     // a grid of round blobs
   Spikes = 6,   // teeth along every edge
-  Hazard = 7,   // diagonal warning stripes
-  Plus = 8,     // a plus sign in the middle (spheres)
-  Minus = 9,    // a minus sign in the middle (spheres)
+  Crosses = 7,  // a grid of X marks
+  Plus = 8,     // spheres: a cut gem, not a ball, with a plus sign in the middle
+  Minus = 9,    // spheres: a cut gem, not a ball, with a minus sign in the middle
 };
 
 // A sphere whose scale is the same on every axis is drawn as a disc facing the viewer,
@@ -63,6 +64,8 @@ class MeshRenderer : public Behaviour {
   Color cueColor = Color::White();
   Vector3 cueDirection{1, 0, 0};
   float cueSpeed = 0;
+  // How strong the cue's variant is, 1 to 3 (Streaks: the chevron heads on each line).
+  int cueLevel = 1;
   // Drawn unlit as a plate at the far face of its box, behind whatever stands in the
   // play plane (a zone under the ball that flies through it).
   bool flat = false;

@@ -143,6 +143,12 @@ void UIMain::Update() {
 }
 
 void UIMain::mSTATE(STATE v) {
+  // A menu left or opened while a slide runs is ignored, as the dialogs ignore theirs: the
+  // running slide's finish shows its own screen, which would then stand over the new one
+  // (or over play) with no way out. The slide is short and a finger ends it at once, so
+  // the next tap works; a queued request would act on a screen the player has left. In
+  // play only the dialogs slide, and their finish shows no screen.
+  if (b_change && mmSTATE != _PLAY) return;
   SetActive(g_preMenuUI.get(), false);
   switch (v) {
     case _INTRO:

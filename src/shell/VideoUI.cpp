@@ -21,8 +21,21 @@ void VideoUI::Start() {
   if (Btn_Close) Btn_Close->onClick.AddListener(*this, [this] { Out(); });
 }
 
+void VideoUI::OnEnable() { TakeTaps(false); }
+
 void VideoUI::Update() {
+  // The offer opens where a fail's buttons were a moment ago: a tap meant for them, or a
+  // finger still down from one, must not reach it. It takes taps once it stands still
+  // and no finger is down.
+  UIMain* main = UIMain::Instance();
+  if (!takesTaps_ && main && !main->b_change && !engine::Input().primaryHeld()) TakeTaps(true);
   if (engine::Input().backKeyDown()) Out();
+}
+
+void VideoUI::TakeTaps(bool on) {
+  takesTaps_ = on;
+  for (auto* b : {&Btn_Video, &Btn_Close})
+    if (*b) (*b)->SetInteractable(on);
 }
 
 void VideoUI::Watch() {

@@ -34,11 +34,14 @@ class ControllerSeams final : public play_context::Controller,
     if (stage) Main().nowStage = *stage;
     Main().TempLoad();
   }
-  void StageFailed() override {
-    if (PlayUI* play = Main().mPlay.get()) play->Fail();
+  void StageFailed(play_context::FailReason why) override {
+    if (PlayUI* play = Main().mPlay.get()) play->Fail(why);
   }
-  void StageCleared() override {
-    if (PlayUI* play = Main().mPlay.get()) play->Clear();
+  void StageCleared(const play_context::FusionSeen& fusion) override {
+    PlayUI* play = Main().mPlay.get();
+    if (!play) return;
+    play->Clear();
+    play->ShowFusion(fusion);
   }
   bool FailShown() const override {
     PlayUI* play = Main().mPlay.get();

@@ -77,6 +77,10 @@ TEST_P(DragStrength, DragLengthOnTheReferenceScreenSetsStrengthAndDirection) {
   Vector3 v = ball.mRigidbody->velocity();
   EXPECT_NEAR(v.x, expected.x, 1e-3f);
   EXPECT_NEAR(v.y, expected.y, 1e-3f);
+  // The aim turned the ball's up axis, along which its line started, the same way.
+  Vector3 up = ball.transform().up();
+  EXPECT_NEAR(up.x, expected.Normalized().x, 1e-4f);
+  EXPECT_NEAR(up.y, expected.Normalized().y, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ball, DragStrength,
@@ -136,16 +140,66 @@ TEST_F(BallTest, LiftingWithoutAMoveLaunchesAtTheStrengthLeftOver) {
   EXPECT_NEAR(v.y, 0, 1e-4f);
 }
 
-TEST_F(BallTest, ATapLaunchesAtZeroSpeedAndStillCountsAsLaunched) {
+// A finger lifted back on the ball, or after too small a pull, takes the shot back: the
+// ball waits again, silent and without a line, and the next grab aims it afresh. Points
+// are world points on the play plane, relative to the ball.
+struct ReleaseCase {
+  const char* label;
+  Vector3 down, moved, up;
+  bool launches;
+};
+
+class Release : public BallTest, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(Release, OnTheBallOrTooWeakTakesTheShotBack) {
+  const ReleaseCase& c = GetParam();
   PlayWithBallAt({0, 0, 0});
-  Vector2 start = ScreenOf({0, 0, 0});
-  game.Touch(0, TouchPhase::Began, start);
-  game.Step();
-  game.Touch(0, TouchPhase::Ended, start);
-  game.Step();
-  EXPECT_EQ(Ball("A")->mSTATE(), PlayerFire::_FIRE);
-  EXPECT_EQ(Ball("A")->mRigidbody->velocity(), Vector3::Zero());
+  PlayerFire& ball = *Ball("A");
+  game.Touch(0, TouchPhase::Began, ScreenOf(c.down));
+  Steps();
+  ASSERT_EQ(ball.mSTATE(), PlayerFire::_READY);
+  if (c.moved != c.down) {
+    game.Touch(0, TouchPhase::Moved, ScreenOf(c.moved));
+    Steps();
+  }
+  if (c.up != c.moved) {
+    game.Touch(0, TouchPhase::Moved, ScreenOf(c.up));
+    Steps();
+  }
+  game.Touch(0, TouchPhase::Ended, ScreenOf(c.up));
+  Steps();
+  Steps();
+  const engine::LineRenderer& line = *Object("Aim lines/Sight 0")->GetComponent<engine::LineRenderer>();
+  if (c.launches) {
+    EXPECT_EQ(ball.mSTATE(), PlayerFire::_FIRE);
+    EXPECT_EQ(Sounding("_shoot"), 1);
+    return;
+  }
+  EXPECT_EQ(ball.mSTATE(), PlayerFire::_NONE);
+  EXPECT_EQ(Velocity(ball), Vector3::Zero());
+  EXPECT_EQ(Sounding("_shoot"), 0);
+  EXPECT_EQ(line.positionCount(), 0) << "no line left drawn";
+  EXPECT_EQ(game.engine().Find("Strength ring"), nullptr);
+  // The ball is ready for the next try, by the same or another finger.
+  game.Touch(3, TouchPhase::Began, ScreenOf({0, 0, 0}));
+  Steps();
+  game.Touch(3, TouchPhase::Moved, ScreenOf({-3, 0, 0}));
+  Steps();
+  EXPECT_GT(line.positionCount(), 1);
+  game.Touch(3, TouchPhase::Ended, ScreenOf({-3, 0, 0}));
+  Steps();
+  EXPECT_EQ(ball.mSTATE(), PlayerFire::_FIRE);
+  EXPECT_GT(Velocity(ball).x, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ball, Release,
+    ::testing::Values(ReleaseCase{"ATap", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, false},
+                      ReleaseCase{"PulledAndBackOnTheBall", {1.5f, 0, 0}, {5, 0, 0}, {0.3f, 0.2f, 0}, false},
+                      ReleaseCase{"ATinyPullOffTheBall", {1.5f, 0, 0}, {1.6f, 0, 0}, {1.6f, 0, 0}, false},
+                      ReleaseCase{"JustOffTheBall", {0, 0, 0}, {0, 0.6f, 0}, {0, 0.6f, 0}, true},
+                      ReleaseCase{"LiftedOffTheBallWithoutAMove", {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, true}),
+    ByLabel());
 
 TEST_F(BallTest, OnlyTheGrabbingFingerLaunches) {
   PlayWithBallAt({0, 0, 0});
@@ -154,7 +208,13 @@ TEST_F(BallTest, OnlyTheGrabbingFingerLaunches) {
   game.Step();
   game.Touch(1, TouchPhase::Began, start + Vector2{500, 0});
   game.Step();
-  game.Touch(1, TouchPhase::Ended, start + Vector2{500, 0});
+  // Nor does it re-aim the held ball.
+  const Vector3 upBefore = Ball("A")->transform().up();
+  game.Touch(1, TouchPhase::Moved, start + Vector2{300, 200});
+  game.Step();
+  EXPECT_EQ(Ball("A")->transform().up(), upBefore);
+  EXPECT_EQ(Ball("A")->fireStrength(), 500);
+  game.Touch(1, TouchPhase::Ended, start + Vector2{300, 200});
   game.Step();
   EXPECT_EQ(Ball("A")->mSTATE(), PlayerFire::_READY);
   // A second touch that begins on a ball already grabbed does not move the grab point.
@@ -260,6 +320,8 @@ TEST_F(BallTest, TheFlownPathLineStopsGrowingOutsideThePlayArea) {
   s.Ball("B", {-9, -9, 0});
   Play(s);
   PlayerFire& ball = *Ball("A");
+  // The other ball flies too: a ball gone for good while the other waits ends the stage.
+  Launch(*Ball("B"), {0, 1, 0});
   Launch(ball, {10, 0, 0});
   ASSERT_TRUE(StepUntil([&] { return ball.transform().position().x > 24; }));
   auto* line = ball.gameObject().GetComponent<engine::LineRenderer>();

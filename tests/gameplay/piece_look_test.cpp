@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                                          KindCase{"die", Landmark::_DIE, MeshCue::Spikes},
                                          KindCase{"grow", Landmark::_SizeChange, MeshCue::Plus},
                                          KindCase{"wind", Landmark::_Wind, MeshCue::Streaks},
-                                         KindCase{"gameover", Landmark::_GAMEOVER, MeshCue::Hazard}),
+                                         KindCase{"gameover", Landmark::_GAMEOVER, MeshCue::Crosses}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PieceLook, NoTwoKindsShareAFill) {
@@ -133,31 +133,146 @@ TEST(PieceLook, NoTwoKindsShareAFill) {
 struct WayCase {
   Landmark::WAY way;
   Vector3 open;
+  Vector3 size;  // a square gate, and one as small as the smallest in the stages (25 px)
+  float arrow;   // the arrow's length against that on the large gate
 };
 
 class OneWayArrow : public testing::TestWithParam<WayCase> {};
 
-// The chevrons point the open way: just ahead of the centre line the arrow's colour shows,
-// just behind it the fill does.
+// A solid arrow points the open way: its head, wide across, stands just ahead of the
+// centre; behind the centre only its narrow shaft is drawn, so the same distance off the
+// centre line shows the fill there. An arrow pointing back would swap the two.
 TEST_P(OneWayArrow, PointsWhereTheWallOpens) {
   const WayCase& c = GetParam();
   LookScene s;
   ASSERT_TRUE(s.ok());
-  engine::MeshRenderer& r = s.AddPiece(Landmark::_ONEWAY, {0, 0, 0}, {5, 5, 1.2f}, engine::MeshShape::Box);
+  engine::MeshRenderer& r = s.AddPiece(Landmark::_ONEWAY, {0, 0, 0}, c.size, engine::MeshShape::Box);
   s.landmark().mWAY = c.way;
   s.Render();
-  EXPECT_TRUE(Near(s.AtWorld(c.open * 0.15f), r.cueColor, 50)) << c.way;
-  EXPECT_TRUE(Near(s.AtWorld(c.open * -0.2f), r.color, 30)) << c.way;
-  // Off the centre line the chevron's arm trails back: a tip pointing the other way would
-  // leave this point bare.
+  const float k = c.arrow;
   const Vector3 across{-c.open.y, c.open.x, 0};
-  EXPECT_TRUE(Near(s.AtWorld(c.open * 0.28f + across * 0.9f), r.cueColor, 50)) << c.way;
+  for (float side : {1.0f, -1.0f}) {
+    EXPECT_TRUE(Near(s.AtWorld((c.open * 0.15f + across * 0.25f * side) * k), r.cueColor, 50)) << c.way;
+    EXPECT_TRUE(Near(s.AtWorld((c.open * -0.3f + across * 0.25f * side) * k), r.color, 30)) << c.way;
+  }
+  // Behind the head, on the centre line: the shaft.
+  EXPECT_TRUE(Near(s.AtWorld(c.open * -0.3f * k), r.cueColor, 50)) << c.way;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, OneWayArrow,
-                         testing::Values(WayCase{Landmark::_RIGHT, {1, 0, 0}}, WayCase{Landmark::_LEFT, {-1, 0, 0}},
-                                         WayCase{Landmark::_UP, {0, 1, 0}}, WayCase{Landmark::_DOWN, {0, -1, 0}}),
-                         [](const auto& info) { return std::string("way") + std::to_string(info.param.way); });
+                         testing::Values(WayCase{Landmark::_RIGHT, {1, 0, 0}, {5, 5, 1.2f}, 1},
+                                         WayCase{Landmark::_LEFT, {-1, 0, 0}, {5, 5, 1.2f}, 1},
+                                         WayCase{Landmark::_UP, {0, 1, 0}, {5, 5, 1.2f}, 1},
+                                         WayCase{Landmark::_DOWN, {0, -1, 0}, {5, 5, 1.2f}, 1},
+                                         WayCase{Landmark::_RIGHT, {1, 0, 0}, {0.8f, 0.8f, 1.2f}, 0.45f},
+                                         WayCase{Landmark::_DOWN, {0, -1, 0}, {0.8f, 0.8f, 1.2f}, 0.45f}),
+                         [](const auto& info) {
+                           return std::string("way") + std::to_string(info.param.way) +
+                                  (info.param.size.x < 1 ? "_small" : "");
+                         });
+
+// Speed zones: along the centre line of a row, every chevron tip has its arms trailing
+// back towards the centre on a faster zone (pointing out), away from it on a slower one.
+TEST(PieceLook, SpeedChevronsPointOutWhenFasterAndInWhenSlower) {
+  for (float factor : {2.0f, 0.5f}) {
+    LookScene s;
+    ASSERT_TRUE(s.ok());
+    engine::MeshRenderer& r = s.AddPiece(Landmark::_Velocity, {0, 0, 0}, {8, 4, 1.2f}, engine::MeshShape::Box);
+    s.landmark().addVelocity = factor;
+    s.Render();
+    int outwards = 0, inwards = 0;
+    for (float side : {1.0f, -1.0f})
+      for (float l = 0.8f; l < 3.2f; l += 0.05f) {
+        if (!Near(s.AtWorld({side * l, 0, 0}), r.cueColor, 50)) continue;
+        if (Near(s.AtWorld({side * (l - 0.25f), 0.25f, 0}), r.cueColor, 50)) ++outwards;
+        if (Near(s.AtWorld({side * (l + 0.25f), 0.25f, 0}), r.cueColor, 50)) ++inwards;
+      }
+    if (factor > 1) {
+      EXPECT_GT(outwards, 4 * inwards + 4) << factor;
+    } else {
+      EXPECT_GT(inwards, 4 * outwards + 4) << factor;
+    }
+  }
+}
+
+// A harder wind draws more heads on each of its lines: the ink on the face grows with
+// the strength, in three steps.
+TEST(PieceLook, WindShowsItsStrength) {
+  float shares[3] = {};
+  const float strengths[3] = {6, 12, 20};
+  for (int i = 0; i < 3; ++i) {
+    LookScene s;
+    ASSERT_TRUE(s.ok());
+    const Vector3 size{8, 6, 1.2f};
+    engine::MeshRenderer& r = s.AddPiece(Landmark::_Wind, {0, 0, 0}, size, engine::MeshShape::Box);
+    s.landmark().windVelocity = {strengths[i], 0, 0};
+    s.Render();
+    EXPECT_EQ(r.cueLevel, i + 1) << strengths[i];
+    shares[i] = CueShare(s, r, {0, 0, 0}, size);
+  }
+  EXPECT_GT(shares[1], shares[0] * 1.15f);
+  EXPECT_GT(shares[2], shares[1] * 1.1f);
+}
+
+// A size pickup is a gem standing on its corner, not a disc like a ball: along the
+// diagonal, where a ball of the same size still shows, the pickup has ended.
+TEST(PieceLook, SizePickupIsNoBall) {
+  for (bool pickup : {true, false}) {
+    LookScene s(Color{0, 0, 0, 1});
+    ASSERT_TRUE(s.ok());
+    engine::MeshRenderer* r = nullptr;
+    if (pickup) {
+      r = &s.AddPiece(Landmark::_SizeChange, {0, 0, 0}, {3, 3, 3}, engine::MeshShape::Sphere);
+      s.landmark().changeSize = 2;
+      s.Render();
+    } else {
+      engine::GameObject& ball = s.scene().engine().CreateObject("Ball");
+      ball.transform().SetLocalScale({3, 3, 3});
+      r = &ball.AddComponent<engine::MeshRenderer>();
+      r->shape = engine::MeshShape::Sphere;
+      r->color = Color{0.58f, 0.38f, 1.0f, 1};
+      piece_look::DressBall(*r);
+      s.scene().Render();
+    }
+    const Pixel diagonal = s.AtWorld({1.5f * 0.62f, 1.5f * 0.62f, -2});
+    const Pixel side = s.AtWorld({1.5f * 0.85f, 0, -2});
+    EXPECT_GT(side.r + side.g + side.b, 60) << pickup;
+    if (pickup) {
+      EXPECT_LT(diagonal.r + diagonal.g + diagonal.b, 60) << "the pickup's corner is round";
+    } else {
+      EXPECT_GT(diagonal.r + diagonal.g + diagonal.b, 60) << "the ball is not round";
+    }
+  }
+}
+
+// Grey shots of each kind on the same face: kinds a player mixes up when the hue is gone
+// must still differ, pixel by pixel, over much of the face.
+TEST(PieceLook, KindsDifferInGrey) {
+  const Landmark::TYPE kinds[] = {Landmark::_Velocity, Landmark::_ONEWAY, Landmark::_BOUNCE,  Landmark::_STICK,
+                                  Landmark::_DIE,      Landmark::_Wind,   Landmark::_GAMEOVER};
+  const Vector3 size{6, 4, 1.2f};
+  std::vector<std::vector<float>> greys;
+  for (Landmark::TYPE kind : kinds) {
+    LookScene s(Color{0, 0, 0, 1});
+    ASSERT_TRUE(s.ok());
+    s.AddPiece(kind, {0, 0, 0}, size, engine::MeshShape::Box);
+    s.landmark().addVelocity = 2;
+    s.landmark().mWAY = Landmark::_UP;
+    s.Render();
+    std::vector<float>& grey = greys.emplace_back();
+    for (float x = -0.5f; x <= 0.5f; x += 0.01f)
+      for (float y = -0.5f; y <= 0.5f; y += 0.01f) {
+        Pixel p = s.AtWorld({x * size.x, y * size.y, -0.7f});
+        grey.push_back((0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b) / 255);
+      }
+  }
+  for (std::size_t i = 0; i < greys.size(); ++i)
+    for (std::size_t j = i + 1; j < greys.size(); ++j) {
+      float differ = 0;
+      for (std::size_t k = 0; k < greys[i].size(); ++k) differ += std::fabs(greys[i][k] - greys[j][k]) > 0.08f;
+      EXPECT_GT(differ / greys[i].size(), 0.2f) << kinds[i] << " against " << kinds[j];
+    }
+}
 
 // A zone's fill is the same colour on a teal backdrop and on a black one.
 TEST(PieceLook, ZoneKeepsItsColourOnAnyBackdrop) {
@@ -168,8 +283,8 @@ TEST(PieceLook, ZoneKeepsItsColourOnAnyBackdrop) {
     engine::MeshRenderer& r = s.AddPiece(Landmark::_Velocity, {0, 0, 0}, {6, 4, 1.2f}, engine::MeshShape::Box);
     s.landmark().addVelocity = 2;
     s.Render();
-    // Between two pulse rings.
-    fills[i] = s.AtWorld({0.5f, 0, 0});
+    // The middle of the zone, where its chevrons leave room.
+    fills[i] = s.AtWorld({0.1f, 0, 0});
     EXPECT_TRUE(Near(fills[i], r.color, 12)) << fills[i].r << " " << fills[i].g << " " << fills[i].b;
   }
   EXPECT_EQ(fills[0].r, fills[1].r);

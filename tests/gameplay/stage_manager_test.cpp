@@ -54,11 +54,55 @@ TEST_P(PlayArea, FailsOnlyWhenBothLaunchedBallsAreOutside) {
 
 INSTANTIATE_TEST_SUITE_P(Manager, PlayArea,
                          ::testing::Values(AreaCase{"BothOut", {-20.5f, 0, 0}, {0, 20.5f, 0}, true, true, true},
-                                           AreaCase{"OneWaitsFarAway", {-30, 0, 0}, {4, 0, 0}, true, false, false},
-                                           AreaCase{"OneOutOneWaitingOut", {-30, 0, 0}, {30, 0, 0}, true, false, false},
+                                           AreaCase{"OneGoneOneWaiting", {-30, 0, 0}, {4, 0, 0}, true, false, true},
+                                           AreaCase{"OneGoneOneWaitingOut", {-30, 0, 0}, {30, 0, 0}, true, false, true},
                                            AreaCase{
                                                "OneOutOneInside", {-20.5f, 0, 0}, {19.5f, 0, 0}, true, true, false}),
                          ByLabel());
+
+// One ball out of the area while the other cannot chase it: lost at once only when
+// nothing can bring the lost ball back; every other case plays on.
+struct StrandedCase {
+  const char* label;
+  Vector3 at, velocity;  // of ball A, launched out there
+  bool gravity;
+  enum Other { Waiting, Held, Resting, Flying } other;
+  bool wallAhead;
+  bool fails;
+};
+
+class Stranded : public ManagerTest, public ::testing::WithParamInterface<StrandedCase> {};
+
+TEST_P(Stranded, FailsOnceOnlyWhenTheLostBallCanNeverComeBack) {
+  const StrandedCase& c = GetParam();
+  StageBuilder s = TwoBalls(c.at, {4, 0, 0});
+  s.Component("A", "PlayerFire")["isGravity"] = c.gravity;
+  if (c.wallAhead) s.Wall("Far wall", c.at + c.velocity.Normalized() * 3, {1, 1, 1});
+  Play(s);
+  PlayerFire& other = *Ball("B");
+  if (c.other == StrandedCase::Held) other.mSTATE(PlayerFire::_READY);
+  if (c.other == StrandedCase::Resting) Launch(other, Vector3::Zero());
+  if (c.other == StrandedCase::Flying) Launch(other, {0, 1, 0});
+  Launch(*Ball("A"), c.velocity);
+  Steps(3);
+  EXPECT_EQ(Outcome(), c.fails ? PlayUI::Outcome::Failed : PlayUI::Outcome::None);
+  Steps(5);
+  EXPECT_EQ(Main().mPlay->failNum, c.fails ? 1 : 0) << "one fail";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, Stranded,
+    ::testing::Values(
+        StrandedCase{"AwayOtherWaiting", {-21, 0, 0}, {-5, 0, 0}, false, StrandedCase::Waiting, false, true},
+        StrandedCase{"AwayOtherHeld", {-21, 0, 0}, {-5, 0, 0}, false, StrandedCase::Held, false, true},
+        StrandedCase{"AwayOtherResting", {0, -21, 0}, {0, -5, 0}, false, StrandedCase::Resting, false, true},
+        StrandedCase{"AwayOtherFlying", {-21, 0, 0}, {-5, 0, 0}, false, StrandedCase::Flying, false, false},
+        StrandedCase{"RestingOutside", {-21, 0, 0}, {0, 0, 0}, false, StrandedCase::Waiting, false, false},
+        StrandedCase{"HeadingBackIn", {-21, 0, 0}, {5, 0, 0}, false, StrandedCase::Waiting, false, false},
+        StrandedCase{"AlongTheEdge", {-21, 0, 0}, {0, 5, 0}, false, StrandedCase::Waiting, false, true},
+        StrandedCase{"FallingMayComeBack", {0, 21, 0}, {0, 1, 0}, true, StrandedCase::Waiting, false, false},
+        StrandedCase{"AWallAheadMayTurnIt", {-21, 0, 0}, {-5, 0, 0}, false, StrandedCase::Waiting, true, false}),
+    ByLabel());
 
 struct BreakEffectCase {
   const char* label;

@@ -55,6 +55,19 @@ void MainScene::Tap(const char* path) {
   game.Step();
 }
 
+void MainScene::QuickTap(const char* path) {
+  engine::Vector3 p = Screen(path).transform().position();
+  game.Touch(0, engine::TouchPhase::Began, {p.x, p.y});
+  game.Touch(0, engine::TouchPhase::Ended, {p.x, p.y});
+  game.Step();
+}
+
+int MainScene::StageScenes() const {
+  int n = 0;
+  for (auto& scene : game.engine().scenes()) n += scene->isLoaded() && scene->name().starts_with("1-");
+  return n;
+}
+
 void MainScene::PlaySolution(int stage) {
   std::ifstream in(std::string(TWINORBS_ASSET_DIR) + "/solutions/1-" + std::to_string(stage) + ".replay");
   std::stringstream text;

@@ -32,6 +32,10 @@ class MainScene {
   // A finger put down on the middle of an object's rectangle and lifted on the next frame,
   // on the 1920x1080 headless screen.
   void Tap(const char* path);
+  // A finger put down and lifted within one frame (xdotool, some touchpads, a slow frame).
+  void QuickTap(const char* path);
+  // Stage scenes loaded now, each copy counted.
+  int StageScenes() const;
   // Feeds a stage's recorded solution (its touches only), starting on the next frame.
   void PlaySolution(int stage);
   // Runs frames until `done` holds or `seconds` of game time have passed.

@@ -154,19 +154,27 @@ TEST_F(Transition, AFingerCanceledAsTheBackKeyStartsASlideDoesNotFinishIt) {
   EXPECT_NEAR(At("Canvas/SelectStage").y, -2000 * Eased(test::HeadlessGame::kFrameStep), 1e-2f);
 }
 
-TEST_F(Transition, ASecondRequestWhileOneRunsIsDroppedButTheStateChangeStillHappens) {
+TEST_F(Transition, ASecondRequestWhileOneRunsIsDroppedAndAMenuStateChangeIgnored) {
   main->mSTATE(UIMain::_OPTION);
   game.Step(3);
   Vector2 optionBefore = At("Canvas/Option");
-  main->mSTATE(UIMain::_INTRO);  // from the options screen: its own slide is dropped
-  EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
-  EXPECT_TRUE(Active("Canvas/Intro"));
-  EXPECT_EQ(At("Canvas/Option"), optionBefore) << "the dropped request moved nothing";
+  // A transition of its own is dropped without touching any object.
+  main->StartCoroutine(main->StateChange(&Screen("Canvas/Option"), &Screen("Canvas/Intro"), nullptr, nullptr));
+  EXPECT_EQ(At("Canvas/Option"), optionBefore) << "the dropped transition moved nothing";
+  // Leaving the menu now is ignored whole: its slide would be dropped, and the running
+  // one would finish by showing the options screen over the title.
+  main->mSTATE(UIMain::_INTRO);
+  EXPECT_EQ(main->mSTATE(), UIMain::_OPTION);
+  EXPECT_EQ(At("Canvas/Option"), optionBefore) << "the ignored request moved nothing";
   game.StepSeconds(1);
   // The running transition finished as it would have: options up, title gone.
   EXPECT_FALSE(main->b_change);
   EXPECT_TRUE(Active("Canvas/Option"));
   EXPECT_FALSE(Active("Canvas/Intro"));
+  main->mSTATE(UIMain::_INTRO);
+  game.StepSeconds(1);
+  EXPECT_TRUE(Active("Canvas/Intro"));
+  EXPECT_FALSE(Active("Canvas/Option"));
 }
 
 TEST_F(Transition, ADialogOpeningMovesOnlyTheDialog) {

@@ -11,16 +11,20 @@
 //   stagetool flight [1-N...]       records the flight of each solution for the hint
 //   stagetool tolerance [1-N...]    how far each shot of each replay may stray and still
 //                                   clear (exit status 1 if a stage is below its floor)
+//   stagetool lines [1-N...] [--angles N] [--shares S...]   aim lines against the flights
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
 #include "common/stages.h"
+#include "line_check.h"
 #include "report.h"
 #include "sheet.h"
 #include "shot.h"
@@ -303,6 +307,59 @@ int Tolerance(const std::vector<int>& stageList, const std::string& assetDir, in
   return below ? 1 : 0;
 }
 
+// Each worker checks every `workers`-th stage and sends its lines back through a pipe; the
+// table comes out in stage order with the totals under it.
+int Lines(const std::vector<int>& stages, const std::string& assetDir, int angles, const std::vector<float>& shares,
+          int workers) {
+  const std::vector<LineShot> grid = LineGrid(angles, shares);
+  std::vector<std::pair<pid_t, int>> children;
+  for (int w = 0; w < workers; ++w) {
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      FILE* out = fdopen(fds[1], "w");
+      for (std::size_t i = static_cast<std::size_t>(w); i < stages.size(); i += static_cast<std::size_t>(workers)) {
+        LineCheck c = CheckLines(stages[i], assetDir, grid);
+        std::fprintf(out, "%d %d %zu %.4f %s\n", c.stage, c.shots, c.gaps.size(), c.worst, c.error.c_str());
+        for (const LineGap& g : c.gaps)
+          std::fprintf(out, "%d gap ball %d at %.1f degrees, %.2f of full strength: %.3f apart at (%.2f, %.2f)\n",
+                       c.stage, g.shot.ball, g.shot.degrees, g.shot.strengthShare, g.gap, g.where.x, g.where.y);
+      }
+      std::fclose(out);
+      _exit(0);
+    }
+    close(fds[1]);
+    children.emplace_back(pid, fds[0]);
+  }
+  std::map<int, std::vector<std::string>> byStage;
+  for (auto [pid, fd] : children) {
+    FILE* in = fdopen(fd, "r");
+    char line[512];
+    while (in && std::fgets(line, sizeof line, in)) byStage[std::atoi(line)].push_back(line);
+    if (in) std::fclose(in);
+    waitpid(pid, nullptr, 0);
+  }
+  long shots = 0, apart = 0;
+  float worst = 0;
+  for (const auto& [stage, lines] : byStage) {
+    int n = 0;
+    std::size_t gaps = 0;
+    float w = 0;
+    char error[256] = "";
+    std::sscanf(lines.front().c_str(), "%*d %d %zu %f %255[^\n]", &n, &gaps, &w, error);
+    std::printf("%-6s %5d shots, %4zu apart by more than %.2f, worst %.3f %s\n", stages::SceneName(stage).c_str(), n,
+                gaps, kLineTolerance, w, error);
+    for (std::size_t i = 1; i < lines.size(); ++i) std::printf("    %s", lines[i].c_str() + lines[i].find("ball"));
+    shots += n;
+    apart += static_cast<long>(gaps);
+    worst = std::max(worst, w);
+  }
+  std::printf("all    %5ld shots, %4ld apart by more than %.2f, worst %.3f\n", shots, apart, kLineTolerance, worst);
+  return apart ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +414,14 @@ int main(int argc, char** argv) {
       cli.add_subcommand("flight", "record each solution's flight for the hint (every stage when none is named)");
   flight->add_option("stages", namedStages, "stages, 1-N");
 
+  std::vector<std::string> lineStages;
+  int angles = 72;
+  std::vector<float> shares = {0.15f, 0.3f, 0.5f, 0.75f, 1.0f};
+  CLI::App* lines = cli.add_subcommand("lines", "compare the aim lines with the flights (every stage when none)");
+  lines->add_option("stages", lineStages, "stages, 1-N");
+  lines->add_option("--angles", angles, "aim directions all round")->check(CLI::Range(1, 3600));
+  lines->add_option("--shares", shares, "strengths, as shares of the ball's full strength");
+
   CLI11_PARSE(cli, argc, argv);
 
   std::optional<int> stage;
@@ -385,6 +450,20 @@ int main(int argc, char** argv) {
       return 2;
     }
     reportOptions.stages.push_back(*n);
+  }
+  if (*lines) {
+    std::vector<int> chosen;
+    for (const std::string& name : lineStages) {
+      std::optional<int> n = stages::ParseSceneName(name);
+      if (!n) {
+        std::cerr << "'" << name << "' is not a stage; stages are 1-1 to 1-100\n";
+        return 2;
+      }
+      chosen.push_back(*n);
+    }
+    if (chosen.empty())
+      for (int n = 1; n <= stages::kLastStage; ++n) chosen.push_back(n);
+    return Lines(chosen, assetDir, angles, shares, workers);
   }
   if (*check) return Check(files);
   if (*solve && readable) return SolveReadable(*stage, assetDir, attempts, workers, seed);

@@ -8,6 +8,11 @@
 
 template <class Owner>
 class CallbackGate {
+  struct State {
+    std::mutex mutex;
+    Owner* owner = nullptr;
+  };
+
  public:
   class Pass {
    public:
@@ -22,8 +27,8 @@ class CallbackGate {
 
    private:
     friend class CallbackGate;
-    explicit Pass(std::weak_ptr<typename CallbackGate::State> s) : state_(std::move(s)) {}
-    std::weak_ptr<typename CallbackGate::State> state_;
+    explicit Pass(std::weak_ptr<State> s) : state_(std::move(s)) {}
+    std::weak_ptr<State> state_;
   };
 
   void Open(Owner& owner) {
@@ -38,9 +43,5 @@ class CallbackGate {
   Pass pass() const { return Pass(state_); }
 
  private:
-  struct State {
-    std::mutex mutex;
-    Owner* owner = nullptr;
-  };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };

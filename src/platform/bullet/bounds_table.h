@@ -50,8 +50,8 @@ class BoundsTable {
       alignas(16) std::uint8_t hit[kChunk];
       for (std::size_t j = 0; j < count; ++j) {
         const std::size_t i = base + j;
-        hit[j] = (minX_[i] <= q.max.x) & (q.min.x <= maxX_[i]) & (minY_[i] <= q.max.y) & (q.min.y <= maxY_[i]) &
-                 (minZ_[i] <= q.max.z) & (q.min.z <= maxZ_[i]);
+        hit[j] = Below(minX_[i], q.max.x) & Below(q.min.x, maxX_[i]) & Below(minY_[i], q.max.y) &
+                 Below(q.min.y, maxY_[i]) & Below(minZ_[i], q.max.z) & Below(q.min.z, maxZ_[i]);
       }
       // Most boxes miss: eight flags are looked at in one word, and only the set ones
       // are visited (byte j of the word is flag j on a little-endian machine).
@@ -69,6 +69,8 @@ class BoundsTable {
 
  private:
   static constexpr std::size_t kWord = sizeof(std::uint64_t);
+  // One overlap test as 0 or 1, so six of them are combined with `&` and no branch.
+  static std::uint8_t Below(float low, float high) { return low <= high; }
   std::array<std::vector<float>*, 6> Columns() { return {&minX_, &minY_, &minZ_, &maxX_, &maxY_, &maxZ_}; }
 
   std::vector<float> minX_, minY_, minZ_, maxX_, maxY_, maxZ_;

@@ -9,6 +9,7 @@ void MeshRenderer::Describe(Fields& f) {
   f("cueColor", cueColor);
   f("cueDirection", cueDirection);
   f("cueSpeed", cueSpeed);
+  f("cueLevel", cueLevel);
   f("flat", flat);
   f("rimColor", rimColor);
   f("glow", glow);

@@ -116,7 +116,8 @@ class Engine {
   void AddSceneSource(std::string name, std::string json);
   // Completes at the start of a later frame. Single mode unloads every other scene then.
   void LoadScene(std::string name, LoadSceneMode mode = LoadSceneMode::Single);
-  // Destroys the scene's objects at the end of this frame.
+  // Destroys the scene's objects at the end of this frame; a load of it still pending is
+  // withdrawn instead.
   void UnloadScene(std::string_view name);
   Scene* GetScene(std::string_view name) const;
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }

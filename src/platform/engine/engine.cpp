@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
 
 #include "platform/engine/engine_impl.h"
@@ -376,6 +377,15 @@ void Engine::LoadScene(std::string name, LoadSceneMode mode) {
 }
 
 void Engine::UnloadScene(std::string_view name) {
+  // A load still waiting is the newest copy of the scene: withdrawing it is the unload, or
+  // a reload asked for before it arrives would bring the scene twice.
+  auto& pending = impl_->pendingLoads;
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+    if (it->name == name) {
+      pending.erase(std::next(it).base());
+      return;
+    }
+  }
   for (auto& s : scenes_) {
     if (s->name_ == name && s->loaded_ && !s->unloadRequested_ && s.get() != impl_->dontDestroyScene) {
       s->unloadRequested_ = true;
@@ -431,19 +441,25 @@ void Engine::FinishLoads() {
       json = it->second;
       file = "(" + load.name + ")";
     } else {
-      bool found = false;
+      std::filesystem::path found;
       for (const char* folder : {"scenes", "stages"}) {
         std::filesystem::path p = config_.assetDir / folder / (load.name + ".json");
-        if (ReadFile(p, json)) {
-          file = p.string();
-          found = true;
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) {
+          found = std::move(p);
           break;
         }
       }
-      if (!found) {
-        Log("LoadScene: no scene named " + load.name);
+      if (found.empty()) {
+        Log("LoadScene: no scene named " + EscapeForLog(load.name));
         continue;
       }
+      std::string why;
+      if (!ReadFile(found, json, kMaxReadBytes, &why)) {
+        Log("LoadScene: " + EscapeForLog(found.string()) + " " + why + "; the scene is not loaded");
+        continue;
+      }
+      file = found.string();
     }
     LoadSceneNow(load.name, json, file, load.mode);
   }

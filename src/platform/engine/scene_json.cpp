@@ -370,7 +370,8 @@ void SceneBuilder::CloneObject(const GameObject& original, Transform* parent, Sc
   remap[original.InstanceId()] = &go;
   for (auto& c : original.components()) {
     if (c->DestroyRequested()) continue;
-    const ComponentType* type = ComponentRegistry::Get().Find(typeid(*c));
+    const Component& component = *c;
+    const ComponentType* type = ComponentRegistry::Get().Find(typeid(component));
     if (!type) {
       Log("Instantiate: " + EscapeForLog(original.name()) +
           " has a component of an unregistered type; it is not cloned");

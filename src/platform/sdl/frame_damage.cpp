@@ -1,6 +1,8 @@
 #include "platform/sdl/frame_damage.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace engine::sdl {
 
@@ -33,8 +35,20 @@ void Merge(std::vector<PixelBox>& parts) {
 
 }  // namespace
 
-std::vector<PixelBox> FrameDamage::Next(std::vector<Item> items, int width, int height, bool whole,
-                                        const Bounds& bounds) {
+bool FrameDamage::Same(const Item& now, const std::vector<float>& values, const Item& before) const {
+  if (now.scene != before.scene) return false;
+  if (!now.scene) return now.command == before.command && now.pictureVersion == before.pictureVersion;
+  // Compared bit for bit: a value that is not a number still draws as it did.
+  return now.box == before.box && now.count == before.count &&
+         std::equal(values.begin() + static_cast<std::ptrdiff_t>(now.first),
+                    values.begin() + static_cast<std::ptrdiff_t>(now.first + now.count),
+                    lastValues_.begin() + static_cast<std::ptrdiff_t>(before.first), [](float a, float b) {
+                      return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+                    });
+}
+
+std::vector<PixelBox> FrameDamage::Next(std::vector<Item> items, const std::vector<float>& values, int width,
+                                        int height, bool whole, const Bounds& bounds) {
   const PixelBox frame{0, 0, width, height};
   whole = whole || !known_ || width != width_ || height != height_;
   std::vector<PixelBox> parts;
@@ -48,9 +62,9 @@ std::vector<PixelBox> FrameDamage::Next(std::vector<Item> items, int width, int 
     // frame's size is the last one's, so the old item is measured as it was drawn.
     for (std::size_t i = 0; i < std::max(items.size(), last_.size()); ++i) {
       const bool now = i < items.size(), before = i < last_.size();
-      if (now && before && items[i] == last_[i]) continue;
-      if (before) add(bounds(last_[i].command));
-      if (now) add(bounds(items[i].command));
+      if (now && before && Same(items[i], values, last_[i])) continue;
+      if (before) add(last_[i].scene ? last_[i].box : bounds(last_[i].command));
+      if (now) add(items[i].scene ? items[i].box : bounds(items[i].command));
     }
     Merge(parts);
     long long covered = 0;
@@ -58,6 +72,7 @@ std::vector<PixelBox> FrameDamage::Next(std::vector<Item> items, int width, int 
     whole = parts.size() > kMostParts || 2 * covered > frame.area();
   }
   last_ = std::move(items);
+  lastValues_.assign(values.begin(), values.end());
   width_ = width;
   height_ = height;
   known_ = true;

@@ -24,22 +24,28 @@ struct PixelBox {
 
 class FrameDamage {
  public:
-  // One thing a frame draws, in drawing order.
+  // One thing a frame draws, in drawing order: a UI command, or a draw of the 3D scene.
   struct Item {
     engine::draw::DrawList::Command command;
     std::uint64_t pictureVersion = 0;  // a picture replaced under the same id draws anew
-    bool operator==(const Item&) const = default;
+    // A draw of the 3D scene (its command unused): everything the draw reads, as the range
+    // [first, first + count) of the frame's values, and every pixel it may touch.
+    bool scene = false;
+    std::size_t first = 0, count = 0;
+    PixelBox box;
   };
   // Every pixel a command may touch, at the frame's size.
   using Bounds = std::function<PixelBox(const engine::draw::DrawList::Command&)>;
 
   // The parts of this `width` x `height` frame that must be drawn again: around every item
   // that differs from the one in its place last frame, where it was and where it is (only
-  // those are measured, by `bounds`). Nothing changed: no parts. The whole frame, as one
+  // those UI commands are measured, by `bounds`; a scene draw brings its box). `values`
+  // holds what the scene draws read. Nothing changed: no parts. The whole frame, as one
   // part, on the first frame, after a change of size, when `whole` (something the items do
   // not describe has changed: a 3D view, the cameras' clearing), and when the parts would
   // cover most of the frame anyway.
-  std::vector<PixelBox> Next(std::vector<Item> items, int width, int height, bool whole, const Bounds& bounds);
+  std::vector<PixelBox> Next(std::vector<Item> items, const std::vector<float>& values, int width, int height,
+                             bool whole, const Bounds& bounds);
   // Forgets the last frame: the next one is drawn whole.
   void Forget() { known_ = false; }
 
@@ -48,7 +54,10 @@ class FrameDamage {
   static constexpr std::size_t kMostParts = 12;
 
  private:
+  bool Same(const Item& now, const std::vector<float>& values, const Item& before) const;
+
   std::vector<Item> last_;
+  std::vector<float> lastValues_;
   int width_ = 0, height_ = 0;
   bool known_ = false;
 };

@@ -38,6 +38,8 @@ uniform int u_cue;
 uniform vec4 u_cueColor;
 uniform vec2 u_cueDir;
 uniform float u_cueShift;
+uniform float u_cueSpeed;
+uniform int u_cueLevel;
 uniform int u_flat;
 uniform vec4 u_rimColor;
 layout(location = 0) out vec4 o_color;
@@ -45,26 +47,62 @@ layout(location = 0) out vec4 o_color;
 #ifdef WITH_CUES
 float Band(float x, float width) { return step(fract(x), width); }
 
+// A solid arrow one unit long pointing +x (x and y from -0.5 to 0.5): a wide head and a
+// shaft, a shape of its own even when it is only a few pixels across.
+float Arrow(vec2 q) {
+  float head = step(0.0, q.x) * step(q.x, 0.5) * step(abs(q.y), 0.9 * (0.5 - q.x));
+  float shaft = step(-0.5, q.x) * step(q.x, 0.02) * step(abs(q.y), 0.14);
+  return max(head, shaft);
+}
+
+// A V stroke pointing +x with its tip at x = 0, `width` thick, `reach` to each side.
+float Chevron(vec2 q, float width, float reach) { return step(abs(-q.x - abs(q.y)), width) * step(abs(q.y), reach); }
+
+// Where the cell of `size` lies along x that holds x, counted from the cell's middle.
+float InCell(float x, float size) { return (fract(x / size) - 0.5) * size; }
+
 // How much of the cue covers this point, 0 or 1; p in world units from the face's centre.
 float Cue(vec2 p, vec2 halfSize, float edge) {
   vec2 d = u_cueDir;
   vec2 across = vec2(-d.y, d.x);
   float a = dot(p, d), b = dot(p, across);
+  // The face's half sizes along the cue's direction and across it.
+  float ha = abs(d.x) * halfSize.x + abs(d.y) * halfSize.y;
+  float hb = abs(d.y) * halfSize.x + abs(d.x) * halfSize.y;
+  float rim = min(0.12, 0.3 * min(halfSize.x, halfSize.y));
   if (u_cue == 1) {
-    // Chevrons shrink to fit a thin gate: at least a few across its narrow side.
-    float k = clamp(min(halfSize.x, halfSize.y) / 0.6, 0.3, 1.0);
-    return Band((a + abs(b) * 0.9 - u_cueShift) / (0.9 * k), 0.32) * step(0.14, edge);
+    // As long as the gate is deep, as many side by side as fit; a small gate gets one.
+    float room = 2.0 * (ha - rim), side = 2.0 * (hb - rim);
+    float len = clamp(room - 0.06, 0.12, 1.1);
+    float along = room / max(1.0, floor(room / (len * 1.4)));
+    float apart = side / max(1.0, floor(side / (len * 1.35)));
+    vec2 q = vec2(InCell(a + ha - rim - u_cueShift, along), InCell(b + hb - rim, apart)) / len;
+    return Arrow(q) * step(rim, edge);
   }
   if (u_cue == 2) {
-    float lane = floor(b / 0.45);
+    // Lines 0.9 apart, each 2.4 long with its heads; a stronger wind has more heads.
+    float lane = floor(b / 0.9);
     float offset = fract(sin(lane * 12.9898) * 43758.5453);
-    return step(abs(fract(b / 0.45) - 0.5), 0.12) * Band((a - u_cueShift) / 1.6 + offset, 0.4) * step(0.14, edge);
+    float v = InCell(b, 0.9);
+    float x = fract((a - u_cueShift) / 2.4 + offset) * 2.4;
+    float ink = step(x, 1.5) * step(abs(v), 0.06);
+    for (int k = 0; k < 3; ++k)
+      if (k < u_cueLevel) ink = max(ink, Chevron(vec2(x - (1.55 - 0.3 * float(k)), v), 0.08, 0.26));
+    return ink * step(0.14, edge);
   }
-  if (u_cue == 3) return Band((length(p) - u_cueShift) / 0.8, 0.3) * step(0.14, edge);
+  if (u_cue == 3) {
+    // Rows of chevrons on the long axis, mirrored about the centre.
+    bool wide = halfSize.x >= halfSize.y;
+    float l = abs(wide ? p.x : p.y), w = wide ? p.y : p.x;
+    float v = InCell(w + 0.5, 1.0);
+    float x = InCell(l - u_cueShift, 0.8);
+    float ink = Chevron(vec2(u_cueSpeed < 0.0 ? -x : x, v), 0.11, 0.34);
+    return ink * step(0.25, l) * step(0.14, edge);
+  }
   if (u_cue == 4) return (step(0.16, edge) - step(0.26, edge)) + (step(0.36, edge) - step(0.44, edge));
   if (u_cue == 5) {
     vec2 q = fract(p / 0.6) - 0.5;
-    return step(length(q), 0.16) * step(0.16, edge);
+    return step(length(q), 0.2) * step(0.16, edge);
   }
   if (u_cue == 6) {
     // Teeth standing on the nearest edge, 0.5 units apart.
@@ -73,7 +111,13 @@ float Cue(vec2 p, vec2 halfSize, float edge) {
     float tooth = 1.0 - abs(fract(along / 0.5) * 2.0 - 1.0);
     return step(edge, 0.34 * tooth + 0.02);
   }
-  if (u_cue == 7) return Band((p.x + p.y) / 0.8, 0.5);
+  if (u_cue == 7) {
+    // X marks centred on the face, as many as fit across its narrow side.
+    float size = clamp(2.0 * (min(halfSize.x, halfSize.y) - rim), 0.5, 1.0);
+    vec2 q = vec2(InCell(p.x + 0.5 * size, size), InCell(p.y + 0.5 * size, size)) / size;
+    float stroke = min(abs(q.x - q.y), abs(q.x + q.y)) * 0.7071;
+    return step(stroke, 0.07) * step(max(abs(q.x), abs(q.y)), 0.3) * step(rim, edge);
+  }
   return 0.0;
 }
 #endif
@@ -135,7 +179,10 @@ uniform vec4 u_glowColor;
 layout(location = 0) out vec4 o_color;
 void main() {
   vec2 q = v_corner * u_outer;
-  float d = length(q);
+  // A size pickup (cue 8 or 9) is a cut gem, a square on its corner, so that it never
+  // passes for a ball; its outline is measured the same way.
+  bool gem = u_cue == 8 || u_cue == 9;
+  float d = gem ? abs(q.x) + abs(q.y) : length(q);
   if (u_pass == 0) {
     if (d > 1.0) discard;
     // A see-through sphere is a glow: unlit, thinning out towards its edge.
@@ -143,13 +190,22 @@ void main() {
       o_color = vec4(u_color.rgb, u_color.a * (1.0 - d * d));
       return;
     }
-    vec3 n = vec3(q, -sqrt(max(1.0 - d * d, 0.0)));
-    float diffuse = max(dot(n, u_towardsLight), 0.0);
-    vec3 h = normalize(u_towardsLight + vec3(0.0, 0.0, -1.0));
-    float highlight = pow(max(dot(n, h), 0.0), 64.0);
-    vec3 c = u_color.rgb * (0.42 + 0.62 * diffuse) + vec3(0.85) * highlight;
-    // A darker edge gives the ball its outline against any backdrop.
-    c *= 1.0 - 0.35 * smoothstep(0.8, 1.0, d);
+    vec3 c;
+    if (gem) {
+      // Flat facets: a table in the middle and four sloping faces, lit like the pieces.
+      vec3 n = d < 0.55 ? vec3(0.0, 0.0, -1.0) : normalize(vec3(sign(q.x) * 0.6, sign(q.y) * 0.6, -0.55));
+      c = u_color.rgb * (0.42 + 0.62 * max(dot(n, u_towardsLight), 0.0));
+      if (abs(d - 0.55) < 0.04 || d > 0.93) c *= 0.55;
+      q /= 0.8;
+    } else {
+      vec3 n = vec3(q, -sqrt(max(1.0 - d * d, 0.0)));
+      float diffuse = max(dot(n, u_towardsLight), 0.0);
+      vec3 h = normalize(u_towardsLight + vec3(0.0, 0.0, -1.0));
+      float highlight = pow(max(dot(n, h), 0.0), 64.0);
+      c = u_color.rgb * (0.42 + 0.62 * diffuse) + vec3(0.85) * highlight;
+      // A darker edge gives the ball its outline against any backdrop.
+      c *= 1.0 - 0.35 * smoothstep(0.8, 1.0, d);
+    }
     float glyph = 0.0;
     if (u_cue == 8) glyph = max(step(abs(q.x), 0.14) * step(abs(q.y), 0.55), step(abs(q.y), 0.14) * step(abs(q.x), 0.55));
     if (u_cue == 9) glyph = step(abs(q.y), 0.14) * step(abs(q.x), 0.55);

@@ -3,8 +3,9 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -148,6 +149,8 @@ bool GlRenderer::MeshProgram::Build(const ShaderSource& source, bool gles) {
   cueColor = glGetUniformLocation(id, "u_cueColor");
   cueDir = glGetUniformLocation(id, "u_cueDir");
   cueShift = glGetUniformLocation(id, "u_cueShift");
+  cueSpeed = glGetUniformLocation(id, "u_cueSpeed");
+  cueLevel = glGetUniformLocation(id, "u_cueLevel");
   flat = glGetUniformLocation(id, "u_flat");
   rimColor = glGetUniformLocation(id, "u_rimColor");
   return true;
@@ -312,16 +315,25 @@ void GlRenderer::EndFrame(engine::Engine& e) {
   const int width = std::max(window_->drawableWidth(), 1), height = std::max(window_->drawableHeight(), 1);
   const bool resized = width != width_ || height != height_;
   ResizeTarget(width, height);
-  const std::vector<engine::Camera*> cameras = DrawnCameras();
+  GatherScene(DrawnCameras());
   const PixelBox frame{0, 0, width_, height_};
-  lastParts_ = PartsToDraw(cameras);
+  lastParts_ = PartsToDraw();
   const std::vector<PixelBox>& parts = lastParts_;
+  const bool inParts = !(parts.size() == 1 && parts[0] == frame);
+  if (inParts) {
+    // Measured once, for every part to leave out what misses it.
+    for (auto [list, boxes] : {std::pair{&engine::draw::UiBackgroundList(), &backgroundBoxes_},
+                               std::pair{&engine::draw::UiDrawList(), &uiBoxes_}}) {
+      boxes->clear();
+      for (const auto& command : list->commands()) boxes->push_back(Bounds(command));
+    }
+  }
   for (const PixelBox& part : parts) {
-    if (part != frame) {
+    if (inParts) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(part.x0, part.y0, part.width(), part.height());
     }
-    Draw(cameras);
+    Draw(inParts ? &part : nullptr);
   }
   glDisable(GL_SCISSOR_TEST);
   if (keepFrame_) {
@@ -351,43 +363,47 @@ std::vector<engine::Camera*> GlRenderer::DrawnCameras() {
   return cameras;
 }
 
-bool GlRenderer::ShowsScene(const engine::Camera& camera) {
-  auto seen = [&camera](const auto* c) {
-    return c->enabled() && LayerVisible(camera.cullingMask, c->gameObject().layer());
-  };
-  for (const engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>())
-    if (seen(r) && r->color.a > 0) return true;
-  for (const engine::LineRenderer* line : engine::FindObjectsOfType<engine::LineRenderer>())
-    if (seen(line)) return true;
-  for (const engine::ParticleBurst* burst : engine::FindObjectsOfType<engine::ParticleBurst>())
-    if (seen(burst)) return true;
-  return false;
-}
-
-std::vector<PixelBox> GlRenderer::PartsToDraw(const std::vector<engine::Camera*>& cameras) {
+std::vector<PixelBox> GlRenderer::PartsToDraw() {
   const PixelBox frame{0, 0, width_, height_};
   if (!changedPartsOnly_) return {frame};
-  // Only the UI lists are told apart item by item: a view of the scene redraws the frame
-  // whole (and so does the frame after it), and so does a change in how the cameras clear it.
-  if (std::any_of(cameras.begin(), cameras.end(), [](const engine::Camera* c) { return ShowsScene(*c); })) {
-    damage_.Forget();
-    return {frame};
+  // A camera that moved, turned or clears the screen differently changes every pixel of
+  // its view: the frame is drawn whole.
+  std::vector<float> seen;
+  for (const CameraView& view : views_) {
+    const engine::Camera& c = *view.camera;
+    const Vector3 eye = c.transform().position(), right = c.transform().right(), up = c.transform().up();
+    seen.insert(seen.end(), {c.clearColor ? 1.0f : 0.0f, c.backgroundColor.r, c.backgroundColor.g, c.backgroundColor.b,
+                             c.backgroundColor.a, eye.x, eye.y, eye.z, right.x, right.y, right.z, up.x, up.y, up.z});
+    seen.insert(seen.end(), std::begin(view.viewProjection.m), std::end(view.viewProjection.m));
   }
-  std::vector<std::pair<bool, Color>> clearing;
-  for (const engine::Camera* camera : cameras) clearing.emplace_back(camera->clearColor, camera->backgroundColor);
-  const bool cleared = clearing != clearing_;
-  clearing_ = std::move(clearing);
+  const bool moved = seen.size() != viewsSeen_.size() ||
+                     !std::equal(seen.begin(), seen.end(), viewsSeen_.begin(), [](float a, float b) {
+                       return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+                     });
+  viewsSeen_ = std::move(seen);
   std::vector<FrameDamage::Item> items;
-  for (const engine::draw::DrawList* list : {&engine::draw::UiBackgroundList(), &engine::draw::UiDrawList()}) {
-    for (const auto& command : list->commands()) {
-      FrameDamage::Item item{command, 0};
+  auto addList = [&](const engine::draw::DrawList& list) {
+    for (const auto& command : list.commands()) {
+      FrameDamage::Item item;
+      item.command = command;
       if (command.kind == engine::draw::DrawList::Command::Kind::Quad)
         if (const engine::draw::PictureData* picture = engine::draw::GetPicture(command.quad.picture))
           item.pictureVersion = picture->version;
       items.push_back(std::move(item));
     }
+  };
+  // In drawing order: the backdrop, each camera's scene, the UI on top.
+  addList(engine::draw::UiBackgroundList());
+  for (const SceneDraw& d : sceneDraws_) {
+    FrameDamage::Item item;
+    item.scene = true;
+    item.first = d.first;
+    item.count = d.count;
+    item.box = d.box;
+    items.push_back(item);
   }
-  return damage_.Next(std::move(items), width_, height_, cleared,
+  addList(engine::draw::UiDrawList());
+  return damage_.Next(std::move(items), sceneValues_, width_, height_, moved,
                       [this](const engine::draw::DrawList::Command& command) { return Bounds(command); });
 }
 
@@ -413,20 +429,31 @@ PixelBox GlRenderer::Bounds(const engine::draw::DrawList::Command& command) {
           pixel(std::ceil(y1 * scale)) + 1};
 }
 
-void GlRenderer::Draw(const std::vector<engine::Camera*>& cameras) {
+// What a shape's draw sets, in the order the values are kept.
+struct GlRenderer::ShapeValues {
+  float model[16], normal[9], color[4], size[2], half[2], cue, flat, rimColor[4], cueDir[2], cueShift, cueColor[4],
+      cueSpeed, cueLevel, shape;
+};
+
+// What a ball's (or its glow's) draw sets.
+struct GlRenderer::BallValues {
+  float centre[3], extent[2], outer, pass, color[4], towardsLight[3], cue, cueColor[4], glowColor[4];
+};
+
+void GlRenderer::Draw(const PixelBox* part) {
   const GLuint shown = keepFrame_ ? framebuffer_ : 0;
   glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? drawFramebuffer_ : shown);
   glViewport(0, 0, width_, height_);
   glDisable(GL_CULL_FACE);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-  if (cameras.empty()) {
+  if (views_.empty()) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawUi(engine::draw::UiBackgroundList());
+    DrawUi(engine::draw::UiBackgroundList(), part, backgroundBoxes_);
   }
-  for (engine::Camera* camera : cameras) DrawCamera(*camera);
-  DrawUi(engine::draw::UiDrawList());
+  for (const CameraView& view : views_) DrawCamera(view, part);
+  DrawUi(engine::draw::UiDrawList(), part, uiBoxes_);
   if (samples_ > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown);
@@ -435,57 +462,29 @@ void GlRenderer::Draw(const std::vector<engine::Camera*>& cameras) {
   drewFrame_ = keepFrame_;
 }
 
-void GlRenderer::DrawCamera(const engine::Camera& camera) {
-  if (camera.clearColor) {
-    Color bg = camera.backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(OpensWithOpaqueScreen(engine::draw::UiBackgroundList()) ? GL_DEPTH_BUFFER_BIT
-                                                                    : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // A fresh screen gets the background list before anything of the scene.
-    DrawUi(engine::draw::UiBackgroundList());
-  } else {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
-  const Matrix4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  DrawMeshes(camera, viewProjection, false);
+namespace {
 
-  // See-through things after the solid ones: tested against depth, never hiding what
-  // comes after them.
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  DrawMeshes(camera, viewProjection, true);
+// Boxes that share a pixel.
+bool Overlap(const PixelBox& a, const PixelBox& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
-  const Vector3 eye = camera.transform().position();
-  for (engine::LineRenderer* line : engine::FindObjectsOfType<engine::LineRenderer>()) {
-    if (!line->enabled() || !LayerVisible(camera.cullingMask, line->gameObject().layer())) continue;
-    if (line->useWorldSpace) {
-      AppendRibbon(line->positions(), line->startWidth, line->endWidth, line->startColor, line->endColor, eye, batch_);
-    } else {
-      std::vector<Vector3> world = line->positions();
-      for (Vector3& p : world) p = line->transform().TransformPoint(p);
-      AppendRibbon(world, line->startWidth, line->endWidth, line->startColor, line->endColor, eye, batch_);
-    }
-  }
-  FlushSprites(whiteTexture_, viewProjection);
+// Every draw's values open with a tag of what it is and how it is drawn, so that a draw
+// changed into another kind, pass or program is told apart even with the same numbers.
+constexpr std::size_t kTag = 1;
 
-  const Vector3 right = camera.transform().right(), up = camera.transform().up();
-  for (engine::ParticleBurst* burst : engine::FindObjectsOfType<engine::ParticleBurst>()) {
-    if (!burst->enabled() || !LayerVisible(camera.cullingMask, burst->gameObject().layer())) continue;
-    Color c = burst->color;
-    for (const auto& p : burst->Particles()) {
-      c.a = p.alpha;
-      AppendBillboard(p.position, burst->size, c, right, up, batch_);
-    }
-  }
-  FlushSprites(particleTexture_, viewProjection);
-  glDepthMask(GL_TRUE);
+template <class T>
+void Keep(const T& values, std::vector<float>& out) {
+  static_assert(sizeof(T) % sizeof(float) == 0);
+  const std::size_t at = out.size();
+  out.resize(at + sizeof(T) / sizeof(float));
+  std::memcpy(&out[at], &values, sizeof(T));
 }
 
-namespace {
+template <class T>
+T Read(const std::vector<float>& values, std::size_t first) {
+  T t;
+  std::memcpy(&t, &values[first + kTag], sizeof(T));
+  return t;
+}
 
 // Spheres of uneven scale keep their mesh: only an even one has a round outline to keep.
 bool DrawnAsDisc(const engine::MeshRenderer& r) {
@@ -498,7 +497,227 @@ bool DrawnAsDisc(const engine::MeshRenderer& r) {
 
 }  // namespace
 
-void GlRenderer::DrawMeshes(const engine::Camera& camera, const Matrix4& viewProjection, bool transparent) {
+void GlRenderer::GatherScene(const std::vector<engine::Camera*>& cameras) {
+  views_.clear();
+  sceneDraws_.clear();
+  sceneValues_.clear();
+  const std::vector<engine::MeshRenderer*> meshes = engine::FindObjectsOfType<engine::MeshRenderer>();
+  const std::vector<engine::LineRenderer*> lines = engine::FindObjectsOfType<engine::LineRenderer>();
+  const std::vector<engine::ParticleBurst*> bursts = engine::FindObjectsOfType<engine::ParticleBurst>();
+  for (engine::Camera* camera : cameras) {
+    CameraView& view = views_.emplace_back();
+    view.camera = camera;
+    view.viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
+    view.first = sceneDraws_.size();
+    const Matrix4& viewProjection = view.viewProjection;
+    // Solid things first, then see-through ones, tested against depth and never hiding
+    // what comes after them.
+    for (bool transparent : {false, true}) {
+      for (const engine::MeshRenderer* r : meshes) {
+        if (!r->enabled() || r->color.a <= 0 || !LayerVisible(camera->cullingMask, r->gameObject().layer())) continue;
+        const bool seeThrough = r->color.a < 1;
+        if (DrawnAsDisc(*r)) {
+          if (seeThrough == transparent) GatherBall(*r, *camera, viewProjection, transparent, false);
+          // An opaque ball's glow is see-through, so it comes with the see-through pass.
+          if (transparent && r->glow > 0) GatherBall(*r, *camera, viewProjection, transparent, true);
+          continue;
+        }
+        if (seeThrough != transparent) continue;
+        const MeshProgram& program =
+            r->cue != engine::MeshCue::None || r->flat || r->rimColor.a > 0 ? cueMesh_ : plainMesh_;
+        GatherShape(*r, program, viewProjection, transparent);
+      }
+    }
+    const Vector3 eye = camera->transform().position();
+    for (const engine::LineRenderer* line : lines) {
+      if (!line->enabled() || !LayerVisible(camera->cullingMask, line->gameObject().layer())) continue;
+      if (line->useWorldSpace) {
+        AppendRibbon(line->positions(), line->startWidth, line->endWidth, line->startColor, line->endColor, eye,
+                     batch_);
+      } else {
+        std::vector<Vector3> world = line->positions();
+        for (Vector3& p : world) p = line->transform().TransformPoint(p);
+        AppendRibbon(world, line->startWidth, line->endWidth, line->startColor, line->endColor, eye, batch_);
+      }
+      GatherSprites(SceneDraw::Kind::Lines, viewProjection);
+    }
+    const Vector3 right = camera->transform().right(), up = camera->transform().up();
+    for (const engine::ParticleBurst* burst : bursts) {
+      if (!burst->enabled() || !LayerVisible(camera->cullingMask, burst->gameObject().layer())) continue;
+      Color c = burst->color;
+      for (const auto& p : burst->Particles()) {
+        c.a = p.alpha;
+        AppendBillboard(p.position, burst->size, c, right, up, batch_);
+      }
+      GatherSprites(SceneDraw::Kind::Particles, viewProjection);
+    }
+    view.count = sceneDraws_.size() - view.first;
+  }
+}
+
+PixelBox GlRenderer::ScreenBox(const Matrix4& viewProjection, std::span<const Vector3> points) const {
+  const PixelBox frame{0, 0, width_, height_};
+  if (points.empty()) return {};
+  const float* m = viewProjection.m;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const Vector3& p : points) {
+    const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    // Behind the eye (or at it) a point has no place on the screen: what is drawn of it
+    // is cut at the near plane, anywhere.
+    if (!(w > 1e-6f)) return frame;
+    x0 = std::min(x0, x / w);
+    x1 = std::max(x1, x / w);
+    y0 = std::min(y0, y / w);
+    y1 = std::max(y1, y / w);
+  }
+  // Two pixels past the edge on every side: rounding and the shaders' smoothed edges reach
+  // that far.
+  auto pixel = [](float ndc, int size) {
+    return static_cast<int>(std::clamp((ndc * 0.5f + 0.5f) * static_cast<float>(size), -1e6f, 1e6f));
+  };
+  return {pixel(x0, width_) - 2, pixel(y0, height_) - 2, pixel(x1, width_) + 3, pixel(y1, height_) + 3};
+}
+
+void GlRenderer::GatherShape(const engine::MeshRenderer& r, const MeshProgram& p, const Matrix4& viewProjection,
+                             bool transparent) {
+  const engine::Transform& t = r.transform();
+  const engine::Quaternion rotation = t.rotation();
+  const Vector3 scale = t.lossyScale();
+  const Matrix4 model = Matrix4::TRS(t.position(), rotation, scale);
+  const std::array<float, 9> normal = NormalMatrix(rotation, scale);
+  ShapeValues v{};
+  std::copy_n(model.m, 16, v.model);
+  std::copy_n(normal.data(), 9, v.normal);
+  const float color[4] = {math::Clamp01(r.color.r), math::Clamp01(r.color.g), math::Clamp01(r.color.b),
+                          math::Clamp01(r.color.a)};
+  std::copy_n(color, 4, v.color);
+  auto shape = static_cast<std::size_t>(r.shape);
+  if (shape >= meshes_.size()) {
+    static bool reported = false;
+    if (!reported)
+      engine::Log("Renderer: '" + engine::EscapeForLog(r.gameObject().name()) + "' asks for shape " +
+                  std::to_string(shape) + ", which does not exist; drawn as a box");
+    reported = true;
+    shape = 0;
+  }
+  v.shape = static_cast<float>(shape);
+  // The face's world size; a cylinder stands two units tall in its own space.
+  const float localHeight = r.shape == engine::MeshShape::Cylinder ? 2.0f : 1.0f;
+  const float sx = std::fabs(scale.x), sy = std::fabs(scale.y) * localHeight;
+  v.size[0] = sx;
+  v.size[1] = sy / localHeight;
+  v.half[0] = sx * 0.5f;
+  v.half[1] = sy * 0.5f;
+  v.cue = static_cast<float>(r.cue);
+  v.flat = r.flat ? 1 : 0;
+  const float rim[4] = {r.rimColor.r, r.rimColor.g, r.rimColor.b, r.rimColor.a};
+  std::copy_n(rim, 4, v.rimColor);
+  if (r.cue != engine::MeshCue::None) {
+    // The cue's direction in the shape's own axes (world units along the face).
+    Vector3 local = rotation.Inverse() * r.cueDirection;
+    local.z = 0;
+    if (local.Magnitude() < 1e-6f) local = {1, 0, 0};
+    local = local.Normalized();
+    v.cueDir[0] = local.x;
+    v.cueDir[1] = local.y;
+    // Kept small so that float precision holds however long the stage runs.
+    v.cueShift = std::fmod(time_ * r.cueSpeed, 7.2f);
+    const float cueColor[4] = {r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a};
+    std::copy_n(cueColor, 4, v.cueColor);
+    v.cueSpeed = r.cueSpeed;
+    v.cueLevel = static_cast<float>(std::clamp(r.cueLevel, 1, 3));
+  }
+  SceneDraw& d = sceneDraws_.emplace_back();
+  d.kind = SceneDraw::Kind::Shape;
+  d.transparent = transparent;
+  d.program = &p;
+  d.first = sceneValues_.size();
+  sceneValues_.push_back(static_cast<float>(p.id) + (transparent ? 0.5f : 0.0f));
+  Keep(v, sceneValues_);
+  d.count = sceneValues_.size() - d.first;
+  // The mesh's corners: a unit box, sphere or cylinder (two units tall) in its own space.
+  const float hy = r.shape == engine::MeshShape::Cylinder ? 1.0f : 0.5f;
+  points_.clear();
+  for (float x : {-0.5f, 0.5f})
+    for (float y : {-hy, hy})
+      for (float z : {-0.5f, 0.5f}) points_.push_back(model.MultiplyPoint({x, y, z}));
+  d.box = ScreenBox(viewProjection, points_);
+}
+
+void GlRenderer::GatherBall(const engine::MeshRenderer& r, const engine::Camera& camera, const Matrix4& viewProjection,
+                            bool transparent, bool ring) {
+  const engine::Transform& t = r.transform();
+  const Vector3 centre = t.position(), forward = camera.transform().forward();
+  const float radius = 0.5f * std::fabs(t.lossyScale().x);
+  const float depth = math::Dot(centre - camera.transform().position(), forward);
+  if (depth - radius <= camera.nearClipPlane) return;
+  const Matrix4 projection = camera.projectionMatrix();
+  const float outer = ring ? 1 + r.glow : 1;
+  // Screen size from the distance alone: a round ball wherever it is on the screen.
+  const Vector3 at = viewProjection.MultiplyPoint(centre);
+  const Vector3 front = viewProjection.MultiplyPoint(centre - forward * radius);
+  const engine::Transform& eye = camera.transform();
+  const BallValues v{
+      {at.x, at.y, ring ? at.z : front.z},
+      {radius * outer * projection.at(0, 0) / depth, radius * outer * projection.at(1, 1) / depth},
+      outer,
+      ring ? 1.0f : 0.0f,
+      {math::Clamp01(r.color.r), math::Clamp01(r.color.g), math::Clamp01(r.color.b), math::Clamp01(r.color.a)},
+      {math::Dot(kTowardsLight, eye.right()), math::Dot(kTowardsLight, eye.up()), math::Dot(kTowardsLight, forward)},
+      static_cast<float>(r.cue),
+      {r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a},
+      {r.glowColor.r, r.glowColor.g, r.glowColor.b, r.glowColor.a}};
+  SceneDraw& d = sceneDraws_.emplace_back();
+  d.kind = SceneDraw::Kind::Ball;
+  d.transparent = transparent;
+  d.first = sceneValues_.size();
+  sceneValues_.push_back(-1.0f - (transparent ? 0.5f : 0.0f));
+  Keep(v, sceneValues_);
+  d.count = sceneValues_.size() - d.first;
+  // The disc's square, on the screen.
+  auto pixel = [](float ndc, int size) {
+    return static_cast<int>(std::clamp((ndc * 0.5f + 0.5f) * static_cast<float>(size), -1e6f, 1e6f));
+  };
+  d.box = {pixel(v.centre[0] - std::fabs(v.extent[0]), width_) - 2,
+           pixel(v.centre[1] - std::fabs(v.extent[1]), height_) - 2,
+           pixel(v.centre[0] + std::fabs(v.extent[0]), width_) + 3,
+           pixel(v.centre[1] + std::fabs(v.extent[1]), height_) + 3};
+}
+
+void GlRenderer::GatherSprites(SceneDraw::Kind kind, const Matrix4& viewProjection) {
+  SceneDraw& d = sceneDraws_.emplace_back();
+  d.kind = kind;
+  d.first = sceneValues_.size();
+  sceneValues_.push_back(kind == SceneDraw::Kind::Lines ? -2.0f : -3.0f);
+  points_.clear();
+  for (const SpriteVertex& vertex : batch_) {
+    Keep(vertex, sceneValues_);
+    points_.push_back({vertex.x, vertex.y, vertex.z});
+  }
+  d.count = sceneValues_.size() - d.first;
+  d.box = ScreenBox(viewProjection, points_);
+  batch_.clear();
+}
+
+void GlRenderer::DrawCamera(const CameraView& view, const PixelBox* part) {
+  const engine::Camera& camera = *view.camera;
+  if (camera.clearColor) {
+    Color bg = camera.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(OpensWithOpaqueScreen(engine::draw::UiBackgroundList()) ? GL_DEPTH_BUFFER_BIT
+                                                                    : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A fresh screen gets the background list before anything of the scene.
+    DrawUi(engine::draw::UiBackgroundList(), part, backgroundBoxes_);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  const Matrix4& viewProjection = view.viewProjection;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
   GLuint bound = 0;
   auto use = [&](GLuint program) {
     if (bound == program) return;
@@ -510,97 +729,74 @@ void GlRenderer::DrawMeshes(const engine::Camera& camera, const Matrix4& viewPro
     }
     bound = program;
   };
-  for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
-    if (!r->enabled() || r->color.a <= 0 || !LayerVisible(camera.cullingMask, r->gameObject().layer())) continue;
-    const bool seeThrough = r->color.a < 1;
-    if (DrawnAsDisc(*r)) {
-      if (seeThrough == transparent) {
-        use(ballProgram_);
-        DrawBall(*r, camera, viewProjection, false);
-      }
-      // An opaque ball's glow is see-through, so it comes with the see-through pass.
-      if (transparent && r->glow > 0) {
-        use(ballProgram_);
-        DrawBall(*r, camera, viewProjection, true);
-      }
-      continue;
+  bool seeThrough = false;
+  for (std::size_t i = view.first; i < view.first + view.count; ++i) {
+    const SceneDraw& d = sceneDraws_[i];
+    if (d.kind == SceneDraw::Kind::Lines || d.kind == SceneDraw::Kind::Particles) break;
+    if (d.transparent && !seeThrough) {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      seeThrough = true;
     }
-    if (seeThrough != transparent) continue;
-    const MeshProgram& program =
-        r->cue != engine::MeshCue::None || r->flat || r->rimColor.a > 0 ? cueMesh_ : plainMesh_;
-    use(program.id);
-    DrawShape(*r, program);
+    if (part && !Overlap(d.box, *part)) continue;
+    if (d.kind == SceneDraw::Kind::Ball) {
+      use(ballProgram_);
+      DrawBall(Read<BallValues>(sceneValues_, d.first));
+    } else {
+      use(d.program->id);
+      DrawShape(Read<ShapeValues>(sceneValues_, d.first), *d.program);
+    }
   }
   glBindVertexArray(0);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+
+  // Lines, then particles: each kind one batch.
+  for (auto [kind, texture] :
+       {std::pair{SceneDraw::Kind::Lines, whiteTexture_}, std::pair{SceneDraw::Kind::Particles, particleTexture_}}) {
+    for (std::size_t i = view.first; i < view.first + view.count; ++i) {
+      const SceneDraw& d = sceneDraws_[i];
+      if (d.kind != kind || (part && !Overlap(d.box, *part))) continue;
+      const std::size_t at = batch_.size(), n = (d.count - kTag) * sizeof(float) / sizeof(SpriteVertex);
+      batch_.resize(at + n);
+      std::memcpy(&batch_[at], &sceneValues_[d.first + kTag], n * sizeof(SpriteVertex));
+    }
+    FlushSprites(texture, viewProjection);
+  }
+  glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawShape(const engine::MeshRenderer& r, const MeshProgram& p) {
-  const engine::Transform& t = r.transform();
-  const engine::Quaternion rotation = t.rotation();
-  const Vector3 scale = t.lossyScale();
-  const Matrix4 model = Matrix4::TRS(t.position(), rotation, scale);
-  const std::array<float, 9> normal = NormalMatrix(rotation, scale);
-  glUniformMatrix4fv(p.model, 1, GL_FALSE, model.m);
-  glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal.data());
-  glUniform4f(p.color, math::Clamp01(r.color.r), math::Clamp01(r.color.g), math::Clamp01(r.color.b),
-              math::Clamp01(r.color.a));
-  auto shape = static_cast<std::size_t>(r.shape);
-  if (shape >= meshes_.size()) {
-    static bool reported = false;
-    if (!reported)
-      engine::Log("Renderer: '" + engine::EscapeForLog(r.gameObject().name()) + "' asks for shape " +
-                  std::to_string(shape) + ", which does not exist; drawn as a box");
-    reported = true;
-    shape = 0;
+void GlRenderer::DrawShape(const ShapeValues& v, const MeshProgram& p) {
+  glUniformMatrix4fv(p.model, 1, GL_FALSE, v.model);
+  glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, v.normal);
+  glUniform4fv(p.color, 1, v.color);
+  glUniform2fv(p.size, 1, v.size);
+  glUniform2fv(p.half, 1, v.half);
+  glUniform1i(p.cue, static_cast<int>(v.cue));
+  glUniform1i(p.flat, static_cast<int>(v.flat));
+  glUniform4fv(p.rimColor, 1, v.rimColor);
+  if (v.cue != 0) {
+    glUniform2fv(p.cueDir, 1, v.cueDir);
+    glUniform1f(p.cueShift, v.cueShift);
+    glUniform4fv(p.cueColor, 1, v.cueColor);
+    glUniform1f(p.cueSpeed, v.cueSpeed);
+    glUniform1i(p.cueLevel, static_cast<int>(v.cueLevel));
   }
-  // The face's world size; a cylinder stands two units tall in its own space.
-  const float localHeight = r.shape == engine::MeshShape::Cylinder ? 2.0f : 1.0f;
-  const float sx = std::fabs(scale.x), sy = std::fabs(scale.y) * localHeight;
-  glUniform2f(p.size, sx, sy / localHeight);
-  glUniform2f(p.half, sx * 0.5f, sy * 0.5f);
-  glUniform1i(p.cue, static_cast<int>(r.cue));
-  glUniform1i(p.flat, r.flat ? 1 : 0);
-  glUniform4f(p.rimColor, r.rimColor.r, r.rimColor.g, r.rimColor.b, r.rimColor.a);
-  if (r.cue != engine::MeshCue::None) {
-    // The cue's direction in the shape's own axes (world units along the face).
-    Vector3 local = rotation.Inverse() * r.cueDirection;
-    local.z = 0;
-    if (local.Magnitude() < 1e-6f) local = {1, 0, 0};
-    local = local.Normalized();
-    glUniform2f(p.cueDir, local.x, local.y);
-    // Kept small so that float precision holds however long the stage runs.
-    glUniform1f(p.cueShift, std::fmod(time_ * r.cueSpeed, 7.2f));
-    glUniform4f(p.cueColor, r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a);
-  }
-  const Mesh& m = meshes_[shape];
+  const Mesh& m = meshes_[static_cast<std::size_t>(v.shape)];
   glBindVertexArray(m.vao);
   glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
 }
 
-void GlRenderer::DrawBall(const engine::MeshRenderer& r, const engine::Camera& camera, const Matrix4& viewProjection,
-                          bool ring) {
-  const engine::Transform& t = r.transform();
-  const Vector3 centre = t.position(), forward = camera.transform().forward();
-  const float radius = 0.5f * std::fabs(t.lossyScale().x);
-  const float depth = math::Dot(centre - camera.transform().position(), forward);
-  if (depth - radius <= camera.nearClipPlane) return;
-  const Matrix4 projection = camera.projectionMatrix();
-  const float outer = ring ? 1 + r.glow : 1;
-  // Screen size from the distance alone: a round ball wherever it is on the screen.
-  const Vector3 at = viewProjection.MultiplyPoint(centre);
-  const Vector3 front = viewProjection.MultiplyPoint(centre - forward * radius);
-  glUniform3f(ball_.centre, at.x, at.y, ring ? at.z : front.z);
-  glUniform2f(ball_.extent, radius * outer * projection.at(0, 0) / depth, radius * outer * projection.at(1, 1) / depth);
-  glUniform1f(ball_.outer, outer);
-  glUniform1i(ball_.pass, ring ? 1 : 0);
-  glUniform4f(ball_.color, math::Clamp01(r.color.r), math::Clamp01(r.color.g), math::Clamp01(r.color.b),
-              math::Clamp01(r.color.a));
-  const engine::Transform& eye = camera.transform();
-  glUniform3f(ball_.towardsLight, math::Dot(kTowardsLight, eye.right()), math::Dot(kTowardsLight, eye.up()),
-              math::Dot(kTowardsLight, forward));
-  glUniform1i(ball_.cue, static_cast<int>(r.cue));
-  glUniform4f(ball_.cueColor, r.cueColor.r, r.cueColor.g, r.cueColor.b, r.cueColor.a);
-  glUniform4f(ball_.glowColor, r.glowColor.r, r.glowColor.g, r.glowColor.b, r.glowColor.a);
+void GlRenderer::DrawBall(const BallValues& v) {
+  glUniform3fv(ball_.centre, 1, v.centre);
+  glUniform2fv(ball_.extent, 1, v.extent);
+  glUniform1f(ball_.outer, v.outer);
+  glUniform1i(ball_.pass, static_cast<int>(v.pass));
+  glUniform4fv(ball_.color, 1, v.color);
+  glUniform3fv(ball_.towardsLight, 1, v.towardsLight);
+  glUniform1i(ball_.cue, static_cast<int>(v.cue));
+  glUniform4fv(ball_.cueColor, 1, v.cueColor);
+  glUniform4fv(ball_.glowColor, 1, v.glowColor);
   glBindVertexArray(ballVao_);
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
@@ -634,7 +830,7 @@ bool GlRenderer::OpensWithOpaqueScreen(const engine::draw::DrawList& list) {
          (q.rect.x + q.rect.w) * scale >= width_ && (q.rect.y + q.rect.h) * scale >= height_;
 }
 
-void GlRenderer::DrawUi(const engine::draw::DrawList& list) {
+void GlRenderer::DrawUi(const engine::draw::DrawList& list, const PixelBox* part, const std::vector<PixelBox>& boxes) {
   const auto& commands = list.commands();
   if (commands.empty()) return;
   glDisable(GL_DEPTH_TEST);
@@ -663,7 +859,9 @@ void GlRenderer::DrawUi(const engine::draw::DrawList& list) {
     if (!(next == batch)) flush();
     batch = next;
   };
-  for (const auto& command : commands) {
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const auto& command = commands[i];
+    if (part && !Overlap(boxes[i], *part)) continue;
     if (command.kind == engine::draw::DrawList::Command::Kind::Text) {
       if (!hasFont_) continue;
       use({fontTexture_});
@@ -697,8 +895,14 @@ void GlRenderer::FlushSprites(GLuint texture, const Matrix4& matrix) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glBindVertexArray(spriteVao_);
   glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(SpriteVertex)), batch_.data(),
-               GL_STREAM_DRAW);
+  // The buffer keeps its storage from flush to flush and grows only for a larger batch: a
+  // new store for every flush cost more than the drawing on a software renderer.
+  const auto bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(SpriteVertex));
+  if (bytes > spriteCapacity_) {
+    spriteCapacity_ = std::max(bytes, 2 * spriteCapacity_);
+    glBufferData(GL_ARRAY_BUFFER, spriteCapacity_, nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch_.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
   glBindVertexArray(0);
   batch_.clear();
@@ -735,11 +939,13 @@ bool GlRenderer::SavePng(const std::filesystem::path& path) const {
   const auto append = [](void* to, void* data, int size) {
     static_cast<std::string*>(to)->append(static_cast<char*>(data), size);
   };
-  std::ofstream out;
-  if (stbi_write_png_to_func(append, &png, width_, height_, 4, rgba.data(), width_ * 4))
-    out.open(path, std::ios::binary);
-  if (!out || !out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush()) {
-    engine::Log("Screenshot: cannot write " + path.string());
+  if (!stbi_write_png_to_func(append, &png, width_, height_, 4, rgba.data(), width_ * 4)) {
+    engine::Log("Screenshot: the frame cannot be encoded; " + engine::EscapeForLog(path.string()) + " not written");
+    return false;
+  }
+  engine::OutFile out(path, engine::OutFile::Mode::Replace, engine::OutFile::Whose::Player);
+  if (!out.Write(png)) {
+    engine::Log("Screenshot: cannot write " + engine::EscapeForLog(path.string()) + " (" + out.why() + ")");
     return false;
   }
   return true;

@@ -68,26 +68,51 @@ class GlRenderer final : public engine::System {
   GlRenderer(std::shared_ptr<Window> window, int samples, bool samplesOnCpu, bool keepFrame)
       : window_(std::move(window)), samples_(samples), samplesOnCpu_(samplesOnCpu), keepFrame_(keepFrame) {}
   bool Init();
+  struct MeshProgram;
+  struct ShapeValues;
+  struct BallValues;
+  // One draw of the 3D scene, gathered before the frame is drawn: the values it reads (a
+  // range of sceneValues_) and every pixel it may touch. The frame's damage is told from
+  // these, and a part of the frame draws only those that touch it.
+  struct SceneDraw {
+    enum class Kind { Shape, Ball, Lines, Particles } kind;
+    bool transparent = false;              // shapes and balls: drawn in the see-through pass
+    const MeshProgram* program = nullptr;  // shapes
+    std::size_t first = 0, count = 0;
+    PixelBox box;
+  };
+  // A camera's view, with its draws (a range of sceneDraws_) in the order they are made.
+  struct CameraView {
+    engine::Camera* camera = nullptr;
+    engine::Matrix4 viewProjection;
+    std::size_t first = 0, count = 0;
+  };
+
   // The enabled cameras, in the order they draw.
   static std::vector<engine::Camera*> DrawnCameras();
-  // Whether anything of the 3D scene is in the camera's view.
-  static bool ShowsScene(const engine::Camera& camera);
+  // Fills views_, sceneDraws_ and sceneValues_ for this frame.
+  void GatherScene(const std::vector<engine::Camera*>& cameras);
+  void GatherShape(const engine::MeshRenderer& r, const MeshProgram& p, const engine::Matrix4& viewProjection,
+                   bool transparent);
+  // A sphere of even scale, as a round disc; `ring` draws its glow instead of the ball.
+  void GatherBall(const engine::MeshRenderer& r, const engine::Camera& camera, const engine::Matrix4& viewProjection,
+                  bool transparent, bool ring);
+  // Lines or particles: the triangles gathered in batch_ become one draw.
+  void GatherSprites(SceneDraw::Kind kind, const engine::Matrix4& viewProjection);
+  // The pixels the points (world space) may touch; the whole frame when one lies behind
+  // the eye.
+  PixelBox ScreenBox(const engine::Matrix4& viewProjection, std::span<const engine::Vector3> points) const;
   // The parts of this frame to draw: the whole frame, or what changed since the last one.
-  std::vector<PixelBox> PartsToDraw(const std::vector<engine::Camera*>& cameras);
+  std::vector<PixelBox> PartsToDraw();
   // Every pixel a UI command may touch.
   PixelBox Bounds(const engine::draw::DrawList::Command& command);
-  // Draws the scene and the UI list into the frame buffer (within the scissor box, when
-  // one is set).
-  void Draw(const std::vector<engine::Camera*>& cameras);
+  // Draws the scene and the UI list into the frame buffer; within `part` (under its
+  // scissor box) only what touches it, or everything when null.
+  void Draw(const PixelBox* part);
   void ResizeTarget(int w, int h);
-  void DrawCamera(const engine::Camera& camera);
-  // The shapes whose alpha puts them in this pass: opaque first, then see-through ones and
-  // the glow rings of spheres.
-  void DrawMeshes(const engine::Camera& camera, const engine::Matrix4& viewProjection, bool transparent);
-  // A sphere of even scale, as a round disc; `ring` draws its glow instead of the ball.
-  void DrawBall(const engine::MeshRenderer& r, const engine::Camera& camera, const engine::Matrix4& viewProjection,
-                bool ring);
-  void DrawUi(const engine::draw::DrawList& list);
+  void DrawCamera(const CameraView& view, const PixelBox* part);
+  // Draws the list's items; those of `boxes` (one per item) that miss `part` are left out.
+  void DrawUi(const engine::draw::DrawList& list, const PixelBox* part, const std::vector<PixelBox>& boxes);
   // Whether the list's first quad hides the whole screen (opaque, unturned, covering it):
   // a screen it is drawn over then needs no clearing of its colour.
   bool OpensWithOpaqueScreen(const engine::draw::DrawList& list);
@@ -102,10 +127,11 @@ class GlRenderer final : public engine::System {
   struct MeshProgram {
     GLuint id = 0;
     GLint viewProjection = -1, model = -1, normalMatrix = -1, color = -1, towardsLight = -1, size = -1, half = -1,
-          cue = -1, cueColor = -1, cueDir = -1, cueShift = -1, flat = -1, rimColor = -1;
+          cue = -1, cueColor = -1, cueDir = -1, cueShift = -1, cueSpeed = -1, cueLevel = -1, flat = -1, rimColor = -1;
     bool Build(const ShaderSource& source, bool gles);
   };
-  void DrawShape(const engine::MeshRenderer& r, const MeshProgram& p);
+  void DrawShape(const ShapeValues& v, const MeshProgram& p);
+  void DrawBall(const BallValues& v);
   MeshProgram plainMesh_, cueMesh_;
   GLuint spriteProgram_ = 0, ballProgram_ = 0;
   struct BallUniforms {
@@ -140,8 +166,14 @@ class GlRenderer final : public engine::System {
   bool changedPartsOnly_ = true;
   FrameDamage damage_;
   std::vector<PixelBox> lastParts_;
-  std::vector<std::pair<bool, engine::Color>> clearing_;  // each camera's clearing, last frame
-  std::vector<SpriteVertex> bounds_;                      // scratch for Bounds
+  std::vector<float> viewsSeen_;      // the cameras' clearing and views, last frame
+  std::vector<SpriteVertex> bounds_;  // scratch for Bounds
+  std::vector<CameraView> views_;
+  std::vector<SceneDraw> sceneDraws_;
+  std::vector<float> sceneValues_;
+  std::vector<engine::Vector3> points_;              // scratch for ScreenBox
+  std::vector<PixelBox> backgroundBoxes_, uiBoxes_;  // of the UI lists' items, when drawn in parts
+  GLsizeiptr spriteCapacity_ = 0;                    // bytes the sprite buffer holds
 };
 
 }  // namespace engine::sdl

@@ -217,6 +217,21 @@ TEST_F(Lifecycle, FixedUpdateRunsFiftyTimesASecondAndReadsTheFixedStep) {
   EXPECT_EQ(counter.steps, 0);
 }
 
+// A stalled frame (a debugger, a swapped-out process) must not jump play ahead by the
+// whole stall: the step is capped at a third of a second, scaled time and all.
+TEST_F(Lifecycle, AStalledFrameAdvancesGameTimeByAtMostAThirdOfASecond) {
+  struct Case {
+    float stall, timeScale, advance;
+  };
+  for (Case c : {Case{2.0f, 1, 1.0f / 3}, Case{0.25f, 1, 0.25f}, Case{5.0f, 0.5f, 1.0f / 6}, Case{2.0f, 0, 0}}) {
+    e.SetTimeScale(c.timeScale);
+    const float before = e.time();
+    e.Frame(c.stall);
+    EXPECT_NEAR(e.time() - before, c.advance, 1e-5f) << c.stall << " s at scale " << c.timeScale;
+    EXPECT_NEAR(e.deltaTime(), c.advance, 1e-5f) << c.stall << " s at scale " << c.timeScale;
+  }
+}
+
 TEST_F(Lifecycle, DelayedCallsFollowScaledTimeAndSurviveDeactivation) {
   auto& r = e.CreateObject("o").AddComponent<Recorder>();
   int calls = 0;

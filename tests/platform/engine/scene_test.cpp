@@ -156,6 +156,30 @@ TEST_F(Scenes, AReloadAskedForBetweenFramesIsNeverThereTwice) {
   EXPECT_EQ(e.FindObjectsOfType<engine::Transform>().size(), 1u) << "one Other, the new one";
 }
 
+// A stage is left, or asked for again, before its load has arrived (a tap in the first frame
+// after the automatic advance): the waiting load is withdrawn, so the scene never comes
+// twice and a return to the menu leaves none behind.
+TEST_F(Scenes, UnloadingASceneWhoseLoadIsPendingWithdrawsTheLoad) {
+  struct Case {
+    const char* name;
+    bool reload;
+    std::size_t copies;
+  };
+  for (Case c : {Case{"left before it arrives", false, 0}, Case{"asked for again", true, 1}}) {
+    test::LogCapture log;
+    e.LoadScene("other", LoadSceneMode::Additive);
+    e.UnloadScene("other");
+    if (c.reload) e.LoadScene("other", LoadSceneMode::Additive);
+    game.Step(3);
+    std::size_t copies = 0;
+    for (auto& s : e.scenes()) copies += s->name() == "other";
+    EXPECT_EQ(copies, c.copies) << c.name;
+    EXPECT_FALSE(log.Contains("no loaded scene")) << c.name;
+    if (c.reload) e.UnloadScene("other");
+    game.Step();
+  }
+}
+
 TEST_F(Scenes, AMissingSceneIsReported) {
   test::LogCapture log;
   game.LoadScene("nowhere");

@@ -1,5 +1,6 @@
 // A frame drawn in parts over the last one shows exactly what the whole frame would: the
-// same menu-like frames are drawn once in parts and once whole, and compared pixel for pixel.
+// same frames (menu-like, then play-like: pieces, a ball, an aim line, sparks) are drawn
+// once in parts and once whole, and compared pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,6 +31,16 @@ struct Step {
   int pictureVersion = 0;  // the disc picture, replaced under its id
   Color clear = Color::Black();
   bool ball = false;  // a sphere of the 3D scene in view
+  // Play: the stage's pieces (a solid box with a cue, a turned one, a see-through one, a
+  // cylinder), where the ball rolls, its glow, the aim line's bend, sparks, the camera.
+  bool pieces = false;
+  float roll = 0;
+  float glow = 0;
+  float cueSpeed = 0;  // the cue flows with the game's time
+  bool seeThroughPiece = false;
+  int aim = 0;  // 0: no line, else its bend
+  bool sparks = false;
+  float cameraX = 0;
 };
 
 const std::vector<Step>& Steps() {
@@ -58,6 +69,23 @@ const std::vector<Step>& Steps() {
     next("it moved with the discs").drift = 50;
     next("it left the view").ball = false;
     next("nothing changed again");
+    next("the stage's pieces came into view").pieces = true;
+    next("the ball is back among them").ball = true;
+    next("the ball rolled").roll = 0.4f;
+    next("it rolled behind a piece").roll = 2.2f;
+    next("an aim line was drawn").aim = 1;
+    next("the aim line bent").aim = 2;
+    next("sparks flew").sparks = true;
+    next("the sparks faded");
+    next("they went").sparks = false;
+    next("the aim line went").aim = 0;
+    next("the ball's glow grew").glow = 0.6f;
+    next("a piece's cue began to flow").cueSpeed = 1.5f;
+    next("only the flowing cue changed");
+    next("a piece turned see-through").seeThroughPiece = true;
+    next("the camera moved").cameraX = 0.5f;
+    next("the camera stood still again");
+    next("the pieces went").pieces = false;
     return s;
   }();
   return steps;
@@ -91,6 +119,62 @@ void Lay(const Step& step, engine::draw::PictureId gradient, engine::draw::Pictu
   ui.Add(label);
 }
 
+engine::GameObject& AddPieces(engine::Engine& e, std::vector<engine::MeshRenderer*>& meshes) {
+  engine::GameObject& stage = e.CreateObject("Pieces");
+  struct Piece {
+    const char* name;
+    engine::MeshShape shape;
+    engine::Vector3 at, euler, scale;
+    Color color;
+    engine::MeshCue cue;
+  };
+  const Piece pieces[] = {
+      {"Wall",
+       engine::MeshShape::Box,
+       {-2, -2, 0},
+       {},
+       {3, 0.5f, 1},
+       Color{0.8f, 0.3f, 0.3f, 1},
+       engine::MeshCue::Arrows},
+      {"Turned",
+       engine::MeshShape::Box,
+       {2.5f, -1, 0},
+       {0, 0, 30},
+       {2, 0.4f, 1},
+       Color{0.3f, 0.8f, 0.4f, 1},
+       engine::MeshCue::None},
+      {"Glass",
+       engine::MeshShape::Box,
+       {2, 0.2f, -0.5f},
+       {},
+       {1, 1, 1},
+       Color{0.3f, 0.4f, 0.9f, 1},
+       engine::MeshCue::None},
+      {"Post",
+       engine::MeshShape::Cylinder,
+       {-3.5f, 1, 1},
+       {90, 0, 0},
+       {0.6f, 0.8f, 0.6f},
+       Color{0.9f, 0.9f, 0.3f, 1},
+       engine::MeshCue::None},
+  };
+  for (const Piece& p : pieces) {
+    engine::GameObject& go = e.CreateObject(p.name);
+    go.transform().SetParent(&stage.transform());
+    go.transform().SetPosition(p.at);
+    go.transform().SetLocalEulerAngles(p.euler);
+    go.transform().SetLocalScale(p.scale);
+    auto& mesh = go.AddComponent<engine::MeshRenderer>();
+    mesh.shape = p.shape;
+    mesh.color = p.color;
+    mesh.cue = p.cue;
+    mesh.cueColor = Color{1, 1, 1, 0.7f};
+    mesh.rimColor = Color{0, 0, 0, p.cue == engine::MeshCue::None ? 0.0f : 0.5f};
+    meshes.push_back(&mesh);
+  }
+  return stage;
+}
+
 struct Played {
   std::vector<std::vector<std::uint8_t>> frames;
   std::vector<std::vector<PixelBox>> parts;
@@ -105,6 +189,10 @@ Played Play(bool changedPartsOnly) {
       "test/backdrop", 8, 64,
       engine::draw::MakeVerticalGradient(8, 64, Color{0.9f, 0.6f, 0.3f, 1}, Color{0.2f, 0.1f, 0, 1}));
   engine::GameObject* ball = nullptr;
+  engine::GameObject* pieces = nullptr;
+  std::vector<engine::MeshRenderer*> pieceMeshes;
+  engine::GameObject* aim = nullptr;
+  engine::GameObject* sparks = nullptr;
   int version = -1;
   engine::draw::PictureId disc = 0;
   for (const Step& step : Steps()) {
@@ -117,9 +205,33 @@ Played Play(bool changedPartsOnly) {
       mesh.color = Color{0.2f, 0.8f, 1, 1};
     }
     if (ball) {
-      ball->transform().SetPosition({step.drift * 0.05f, 0, 0});
+      ball->transform().SetPosition({step.drift * 0.05f + step.roll, 0, 0});
+      ball->GetComponent<engine::MeshRenderer>()->glow = step.glow;
       ball->SetActive(step.ball);
     }
+    if (step.pieces && !pieces) pieces = &AddPieces(scene.engine(), pieceMeshes);
+    if (pieces) {
+      pieces->SetActive(step.pieces);
+      for (engine::MeshRenderer* piece : pieceMeshes) {
+        if (piece->cue != engine::MeshCue::None) piece->cueSpeed = step.cueSpeed;
+        if (piece->gameObject().name() == "Glass") piece->color.a = step.seeThroughPiece ? 0.4f : 1;
+      }
+    }
+    if (step.aim && !aim) {
+      aim = &scene.engine().CreateObject("Aim");
+      aim->AddComponent<engine::LineRenderer>().startWidth = 0.08f;
+    }
+    if (aim) {
+      aim->SetActive(step.aim != 0);
+      aim->GetComponent<engine::LineRenderer>()->SetPositions({{-3, -1, 0}, {-1, 0.5f * step.aim, 0}, {1, -0.4f, 0}});
+    }
+    if (step.sparks && !sparks) {
+      sparks = &scene.engine().CreateObject("Sparks");
+      sparks->transform().SetPosition({2, 1, 0});
+      sparks->AddComponent<engine::ParticleBurst>().color = Color{1, 0.8f, 0.2f, 1};
+    }
+    if (sparks) sparks->SetActive(step.sparks);
+    camera.transform().SetPosition({step.cameraX, 0, -10});
     Lay(step, gradient, disc);
     scene.Render();
     played.frames.push_back(scene.pixels());
@@ -160,8 +272,13 @@ TEST(ChangedParts, AreSmallWhereLittleChanged) {
     } else if (what == "the label grew" || what == "the square turned" || what == "the discs drifted") {
       EXPECT_GT(drawn, 0) << what;
       EXPECT_LT(drawn, kWidth * kHeight / 4) << what;
-    } else if (what == "a ball came into view" || what == "it left the view" || what == "the clear colour changed") {
-      EXPECT_EQ(drawn, kWidth * kHeight) << what << ": the 3D scene and the clearing are drawn whole";
+    } else if (what == "the ball rolled" || what == "the aim line bent" || what == "a ball came into view" ||
+               what == "only the flowing cue changed" || what == "sparks flew" ||
+               what == "the camera stood still again") {
+      EXPECT_GT(drawn, 0) << what;
+      EXPECT_LT(drawn, kWidth * kHeight / 2) << what << ": only the scene's changed draws are drawn again";
+    } else if (what == "the camera moved" || what == "the clear colour changed") {
+      EXPECT_EQ(drawn, kWidth * kHeight) << what << ": a moved view and a new clearing are drawn whole";
     }
   }
 }

@@ -74,8 +74,8 @@ class Damage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(Damage, IsWhereItemsWereAndAreNow) {
   FrameDamage damage;
-  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, false, Box), Only(kWhole)) << "a first frame";
-  EXPECT_EQ(Sorted(damage.Next(GetParam().now, kWidth, kHeight, false, Box)), Sorted(GetParam().parts));
+  EXPECT_EQ(damage.Next(Before(), {}, kWidth, kHeight, false, Box), Only(kWhole)) << "a first frame";
+  EXPECT_EQ(Sorted(damage.Next(GetParam().now, {}, kWidth, kHeight, false, Box)), Sorted(GetParam().parts));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,8 +116,8 @@ TEST(Damage, ManySmallPartsAreTheWholeFrame) {
       now.push_back(Square(static_cast<int>(i) * 30, 100));  // two parts each: where it was, where it is
     }
     FrameDamage damage;
-    damage.Next(before, kWidth, kHeight, false, Box);
-    const std::vector<PixelBox> parts = damage.Next(now, kWidth, kHeight, false, Box);
+    damage.Next(before, {}, kWidth, kHeight, false, Box);
+    const std::vector<PixelBox> parts = damage.Next(now, {}, kWidth, kHeight, false, Box);
     if (2 * jumps <= FrameDamage::kMostParts)
       EXPECT_EQ(parts.size(), 2 * jumps);
     else
@@ -127,14 +127,14 @@ TEST(Damage, ManySmallPartsAreTheWholeFrame) {
 
 TEST(Damage, ANewSizeAWholeRequestOrAForgottenFrameRedrawAll) {
   FrameDamage damage;
-  damage.Next(Before(), kWidth, kHeight, false, Box);
-  EXPECT_EQ(damage.Next(Before(), kWidth + 1, kHeight, false, Box), Only({0, 0, kWidth + 1, kHeight}));
-  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, false, Box), Only(kWhole));
-  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, true, Box), Only(kWhole));
-  EXPECT_TRUE(damage.Next(Before(), kWidth, kHeight, false, Box).empty())
+  damage.Next(Before(), {}, kWidth, kHeight, false, Box);
+  EXPECT_EQ(damage.Next(Before(), {}, kWidth + 1, kHeight, false, Box), Only({0, 0, kWidth + 1, kHeight}));
+  EXPECT_EQ(damage.Next(Before(), {}, kWidth, kHeight, false, Box), Only(kWhole));
+  EXPECT_EQ(damage.Next(Before(), {}, kWidth, kHeight, true, Box), Only(kWhole));
+  EXPECT_TRUE(damage.Next(Before(), {}, kWidth, kHeight, false, Box).empty())
       << "the whole frame was drawn from these items";
   damage.Forget();
-  EXPECT_EQ(damage.Next(Before(), kWidth, kHeight, false, Box), Only(kWhole));
+  EXPECT_EQ(damage.Next(Before(), {}, kWidth, kHeight, false, Box), Only(kWhole));
 }
 
 }  // namespace
