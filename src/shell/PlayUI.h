@@ -32,7 +32,7 @@ class PlayUI : public engine::Behaviour {
   engine::Ref<ui::Text> Text_Retry;
   engine::Ref<ui::Text> Text_FailReason;   // why the stage was lost, under the fail message
   engine::Ref<FusionBurst> g_FusionBurst;  // drawn over the clear message
-  engine::Ref<ui::Button> Btn_Hint;
+  engine::Ref<ui::Button> Btn_Hint;        // offered from the third fail: the clearing flight
   int failNum = 0;                         // fails counted towards the video offer
   int reTryNum = 0;                        // restarts counted towards an interstitial
   int goMenuNum = 0;                       // returns to the title from this screen
