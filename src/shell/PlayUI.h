@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 
 class FusionBurst;
+class UIMain;
 
 class PlayUI : public engine::Behaviour {
  public:
@@ -61,6 +62,9 @@ class PlayUI : public engine::Behaviour {
   void Describe(engine::Fields& f) override;
 
  private:
+  // The controller that the play screen's buttons and outcomes act on; it is always up while
+  // the play screen is (both are in the main scene).
+  static UIMain& Controller();
   void ShowPlaying();
   // The hint is offered once the stage now played has failed this often since it was
   // entered or last cleared; offering it changes none of the counts above.
