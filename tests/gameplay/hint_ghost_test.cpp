@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/hint_ghost.h"
-#include "support/log_capture.h"
+#include "app/log_capture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(HintFlight, ADamagedFileIsOneLogLineAndNoFlight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    test::LogCapture log;
+    app::LogCapture log;
     EXPECT_FALSE(hint_ghost::ParseFlight(c.text, "bad.flight"));
     EXPECT_EQ(log.Count("hint flight bad.flight"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
@@ -51,7 +51,7 @@ TEST(HintFlight, ADamagedFileIsOneLogLineAndNoFlight) {
 }
 
 TEST(HintFlight, AStageWithoutAFileHasNoHintAndSaysNothing) {
-  test::LogCapture log;
+  app::LogCapture log;
   EXPECT_FALSE(hint_ghost::LoadFlight(TWINORBS_ASSET_DIR, "1-1000"));
   EXPECT_TRUE(log.lines().empty());
 }

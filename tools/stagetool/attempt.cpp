@@ -146,7 +146,7 @@ RecordedFlight RecordFlight(int stage, const std::string& assetDir, std::vector<
       firstRelease = std::min(firstRelease, e.frame);
   auto game = StartGame(stage, assetDir, std::move(events));
   RecordedFlight out;
-  out.flight.frameSeconds = kFlightSampleFrames * test::HeadlessGame::kFrameStep;
+  out.flight.frameSeconds = kFlightSampleFrames * app::HeadlessGame::kFrameStep;
   std::vector<engine::Ref<engine::GameObject>> balls;
   std::array<bool, 2> gone = {false, false};
   for (int frame = 1; frame < maxFrames; ++frame) {
