@@ -2,8 +2,8 @@
 // line and no hint instead of ghosts flying nonsense.
 #include <gtest/gtest.h>
 
-#include "gameplay/hint_ghost.h"
 #include "app/log_capture.h"
+#include "gameplay/hint_ghost.h"
 
 namespace {
 
