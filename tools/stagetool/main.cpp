@@ -5,6 +5,8 @@
 //   stagetool solve 1-N             search launches until one clears; writes the replay
 //   stagetool shot 1-N out.png      the stage as the player sees it
 //   stagetool sheet out.png         every stage's shot, ten by ten, numbered
+//   stagetool contrast [1-N...] [--floor R]   every piece's and ball's contrast with the
+//                                   backdrop behind it (exit status 1 if one is below R)
 //   stagetool report [1-N...] [--csv FILE]   a table of the stages, by difficulty group
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "common/stages.h"
+#include "contrast.h"
 #include "report.h"
 #include "sheet.h"
 #include "shot.h"
@@ -133,6 +136,13 @@ int main(int argc, char** argv) {
   CLI::App* sheet = cli.add_subcommand("sheet", "every stage's shot on one picture, ten by ten");
   sheet->add_option("out", outPng, "the PNG to write")->required();
 
+  std::vector<std::string> contrastStages;
+  double floor = kContrastFloor;
+  CLI::App* contrast = cli.add_subcommand(
+      "contrast", "every piece's and ball's contrast with the backdrop (every stage when none is named)");
+  contrast->add_option("stages", contrastStages, "stages, 1-N");
+  contrast->add_option("--floor", floor, "the lowest contrast ratio that passes")->check(CLI::Range(1.0, 21.0));
+
   std::string csv;
   ReportOptions reportOptions;
   std::vector<std::string> reportStages;
@@ -154,18 +164,26 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  for (const std::string& name : reportStages) {
-    std::optional<int> n = stages::ParseSceneName(name);
-    if (!n) {
-      std::cerr << "'" << name << "' is not a stage; stages are 1-1 to 1-100\n";
-      return 2;
+  std::vector<int> contrastList;
+  for (auto [names, list] :
+       {std::pair{&reportStages, &reportOptions.stages}, std::pair{&contrastStages, &contrastList}})
+    for (const std::string& name : *names) {
+      std::optional<int> n = stages::ParseSceneName(name);
+      if (!n) {
+        std::cerr << "'" << name << "' is not a stage; stages are 1-1 to 1-100\n";
+        return 2;
+      }
+      list->push_back(*n);
     }
-    reportOptions.stages.push_back(*n);
-  }
   if (*check) return Check(files);
   if (*solve) return Solve(*stage, assetDir, attempts, workers, seed);
   if (*shot) return TakeShot(*stage, assetDir, outPng);
   if (*sheet) return MakeSheet(assetDir, outPng, workers);
+  if (*contrast) {
+    if (contrastList.empty())
+      for (int n = 1; n <= stages::kLastStage; ++n) contrastList.push_back(n);
+    return RunContrast(contrastList, assetDir, floor, workers);
+  }
   reportOptions.assetDir = assetDir;
   reportOptions.workers = workers;
   std::vector<StageRow> rows = BuildReport(reportOptions);

@@ -21,10 +21,6 @@ namespace stagetool {
 
 namespace {
 
-// In the order of the piece kinds' numbers.
-const char* const kKindNames[] = {"plain",  "speed", "one-way", "bouncer",  "sticky",
-                                  "deadly", "size",  "wind",    "game-over"};
-
 // The seed of the difficulty estimate: the same for every stage and every run, so two
 // reports compare.
 constexpr std::uint64_t kSampleSeed = 7;
@@ -50,7 +46,7 @@ std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
   if (scene.contains("objects"))
     for (const auto& o : scene["objects"]) visit(o);
   std::vector<std::string> out;
-  for (int k : kinds) out.push_back(k >= 0 && k < static_cast<int>(std::size(kKindNames)) ? kKindNames[k] : "unknown");
+  for (int k : kinds) out.push_back(KindName(k));
   if (blocks) out.push_back("blocks");
   if (moving) out.push_back("moving");
   if (rotating) out.push_back("rotating");
