@@ -1,7 +1,6 @@
 #include "app/game.h"
 
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include "app/components.h"
@@ -9,6 +8,7 @@
 #include "app/devices.h"
 #include "app/game_files.h"
 #include "app/replay.h"
+#include "app/side_files.h"
 #include "app/startup_profile.h"
 #include "app/vexa_desktop.h"
 #include "app/web_view_loader.h"
@@ -31,21 +31,23 @@ namespace {
 
 class FileLogSink final : public engine::LogSink {
  public:
-  explicit FileLogSink(const std::string& path) : path_(path), out_(path, std::ios::app) {}
-  bool ok() const { return bool(out_); }
+  explicit FileLogSink(const std::string& path)
+      : path_(path), out_(path, engine::OutFile::Mode::Append, engine::OutFile::Whose::Player) {}
+  const engine::OutFile& file() const { return out_; }
   // Called with the log's lock held: a file that stops taking lines is said on standard
   // error, once, not through the log.
   void Write(std::string_view line) override {
     if (failed_) return;
-    if (!(out_ << line << '\n' << std::flush)) {
+    if (!out_.Write(std::string(line) + '\n')) {
       failed_ = true;
-      std::fprintf(stderr, "log: cannot write %s; the log goes on on standard error only\n", path_.c_str());
+      std::fprintf(stderr, "log: cannot write %s; the log goes on on standard error only\n",
+                   engine::EscapeForLog(path_).c_str());
     }
   }
 
  private:
   std::string path_;
-  std::ofstream out_;
+  engine::OutFile out_;
   bool failed_ = false;
 };
 
@@ -99,10 +101,10 @@ int RunGame(const GameOptions& given) {
   std::shared_ptr<void> logToken;
   if (!options.log.empty()) {
     auto sink = std::make_shared<FileLogSink>(options.log);
-    if (sink->ok()) {
+    if (sink->file().ok()) {
       logToken = engine::AddLogSink(sink);
     } else {
-      engine::Log("log: cannot write " + options.log);
+      engine::Log("log: " + engine::EscapeForLog(options.log) + " " + sink->file().why() + "; not written");
     }
   }
 
@@ -123,6 +125,10 @@ int RunGame(const GameOptions& given) {
       options.store ? std::filesystem::path(*options.store) : engine::SqliteStore::DefaultPath();
   auto store = engine::SqliteStore::Open(storePath);
   e.SetPrefs(store);
+  if (auto sqlite = std::dynamic_pointer_cast<engine::SqliteStore>(store))
+    e.AddSystem(std::make_shared<engine::SqliteStoreRetry>(sqlite));
+  const SideFiles sideFiles = SideFilesFor(storePath, engine::SqliteStore::DefaultPath().parent_path(),
+                                           dynamic_cast<engine::SqliteStore*>(store.get()) == nullptr);
   profile.Mark("save file");
   {
     engine::java::Settings java;
@@ -139,19 +145,18 @@ int RunGame(const GameOptions& given) {
     java = std::jthread([ads] {
       if (engine::java::Available()) ConnectVexaToDesktop(ads);
     });
-  AddGameSystems(e, store, engine::sim::AnalyticsFileBeside(storePath), ads);
+  AddGameSystems(e, store, sideFiles.analytics, ads);
   profile.Mark("game systems");
 
   if (!options.replay.empty()) {
     std::string text, error;
     std::vector<ReplayEvent> events;
-    if (!engine::ReadFile(options.replay, text, kMaxReplayBytes)) {
-      engine::Log("replay " + options.replay + ": cannot be read, or is larger than " +
-                  std::to_string(kMaxReplayBytes >> 20) + " MB");
+    if (!engine::ReadFile(options.replay, text, kMaxReplayBytes, &error)) {
+      engine::Log("replay " + engine::EscapeForLog(options.replay) + ": cannot be read (" + error + ")");
       return 2;
     }
     if (!ParseReplay(text, events, error)) {
-      engine::Log("replay " + options.replay + ": " + error);
+      engine::Log("replay " + engine::EscapeForLog(options.replay) + ": " + error);
       return 2;
     }
     e.AddSystem(std::make_shared<ReplaySystem>(std::move(events)));
@@ -159,7 +164,7 @@ int RunGame(const GameOptions& given) {
   if (!options.record.empty()) {
     auto recorder = std::make_shared<RecordSystem>(options.record);
     if (!recorder->ok()) {
-      engine::Log("record " + options.record + ": cannot be written");
+      engine::Log("record " + engine::EscapeForLog(options.record) + ": cannot be written (" + recorder->why() + ")");
       return 2;
     }
     e.AddSystem(recorder);
@@ -167,7 +172,7 @@ int RunGame(const GameOptions& given) {
 
   engine::draw::RegisterBuiltinPictures();
   profile.Mark("pictures");
-  Devices devices(e, options, WindowMemoryBeside(storePath));
+  Devices devices(e, options, sideFiles.windowMemory);
   if (!devices.ok()) return 1;
   AddDesktopCheck(e);
   profile.Mark("window and devices");
@@ -201,10 +206,9 @@ int RunGame(const GameOptions& given) {
 
   e.prefs().Flush();
   if (!options.dump.empty()) {
-    std::ofstream out(options.dump);
-    out << DumpState(e) << '\n';
-    if (!out) {
-      engine::Log("dump " + options.dump + ": cannot be written");
+    engine::OutFile out(options.dump, engine::OutFile::Mode::Replace, engine::OutFile::Whose::Player);
+    if (!out.Write(DumpState(e) + '\n')) {
+      engine::Log("dump " + engine::EscapeForLog(options.dump) + ": cannot be written (" + out.why() + ")");
       return 2;
     }
   }

@@ -102,20 +102,26 @@ void ReplaySystem::Input(engine::Engine& e) {
   while (next_ < events_.size() && events_[next_].frame <= e.frameCount()) e.input().Apply(events_[next_++].event);
 }
 
-RecordSystem::RecordSystem(const std::string& path) : path_(path), out_(path) {
-  if (out_) out_ << "# Twin Orbs input recording\n";
+RecordSystem::RecordSystem(const std::string& path)
+    : path_(path), out_(path, engine::OutFile::Mode::Replace, engine::OutFile::Whose::Player), opened_(out_.ok()) {
+  if (opened_) Write("# Twin Orbs input recording\n");
 }
 
 void RecordSystem::EndFrame(engine::Engine& e) {
   const auto& events = e.input().eventsThisFrame();
   if (events.empty() || failed_) return;
-  for (const auto& ev : events) out_ << FormatReplayEvent(e.frameCount(), ev) << '\n';
-  // Flushed with every frame that had input, so a recording that stops being written
-  // (a full disk) says so when it happens, once.
-  if (!out_.flush()) {
-    failed_ = true;
-    engine::Log("record " + path_ + ": cannot be written; the recording stops here");
-  }
+  std::string lines;
+  for (const auto& ev : events) lines += FormatReplayEvent(e.frameCount(), ev) + '\n';
+  Write(lines);
+}
+
+// Written with every frame that had input, so a recording that stops being written (a
+// full disk) says so when it happens, once.
+void RecordSystem::Write(const std::string& text) {
+  if (failed_ || out_.Write(text)) return;
+  failed_ = true;
+  engine::Log("record " + engine::EscapeForLog(path_) + ": cannot be written (" + out_.why() +
+              "); the recording stops here");
 }
 
 }  // namespace app

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,13 +52,18 @@ class ReplaySystem final : public engine::System {
 class RecordSystem final : public engine::System {
  public:
   explicit RecordSystem(const std::string& path);
-  bool ok() const { return bool(out_); }
+  // False when the file could not be opened at all.
+  bool ok() const { return opened_; }
+  // Why the file cannot be written.
+  const std::string& why() const { return out_.why(); }
   void EndFrame(engine::Engine& e) override;
 
  private:
   std::string path_;
-  std::ofstream out_;
+  engine::OutFile out_;
+  bool opened_ = false;
   bool failed_ = false;
+  void Write(const std::string& text);
 };
 
 }  // namespace app

@@ -114,8 +114,10 @@ void InGameManager::Update() {
   // so the loss is reported once.
   for (auto& ball : mPlayerFire)
     if (ball) engine::Destroy(*ball);
+  play_context::PlayEffect(SoundManager::_die);
   stage_moments::Fail(gameObject().scene(), {}, StageView());
-  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed();
+  if (play_context::Controller* controller = play_context::Find())
+    controller->StageFailed(play_context::FailReason::OutOfBounds);
 }
 
 bool InGameManager::AtRest(const PlayerFire* ball) {
@@ -140,7 +142,7 @@ bool InGameManager::GoneForGood(const PlayerFire& ball) {
                               physics::kDefaultRaycastLayers, triggers);
 }
 
-void InGameManager::DieEff() {
+void InGameManager::DieEff(play_context::FailReason why) {
   std::vector<engine::Vector3> endings;
   for (auto& ball : mPlayerFire) {
     if (!ball) continue;
@@ -154,7 +156,7 @@ void InGameManager::DieEff() {
   }
   play_context::PlayEffect(SoundManager::_die);
   stage_moments::Fail(gameObject().scene(), endings, StageView());
-  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed();
+  if (play_context::Controller* controller = play_context::Find()) controller->StageFailed(why);
 }
 
 void InGameManager::SucEff(engine::Vector3 pos) {
@@ -175,7 +177,7 @@ void InGameManager::SucEff(engine::Vector3 pos) {
     if (auto* look = mPlayerFire[k]->gameObject().GetComponent<engine::MeshRenderer>()) balls[k].colour = look->color;
   }
   stage_moments::Fusion(gameObject().scene(), pos, balls[0], balls[1]);
-  if (controller) controller->StageCleared();
+  if (controller) controller->StageCleared({pos, {balls[0].colour, balls[1].colour}});
 }
 
 void InGameManager::ShowEffect(const engine::Ref<engine::GameObject>& effect, engine::Vector3 pos) {

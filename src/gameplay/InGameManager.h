@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gameplay/Landmark.h"
+#include "gameplay/play_context.h"
 #include "platform/engine.h"
 
 class PlayerFire;
@@ -37,8 +38,8 @@ class InGameManager : public engine::Behaviour {
   // The manager of the loaded stage, or null; never creates one.
   static InGameManager* Instance();
 
-  // Both balls die and the stage fails.
-  void DieEff();
+  // Both balls die and the stage fails, for the reason given.
+  void DieEff(play_context::FailReason why);
   // The balls fused at `pos`: the stage is cleared, once.
   void SucEff(engine::Vector3 pos);
   void bumpEff(engine::Vector3 pos);

@@ -221,6 +221,10 @@ void PlayerFire::fire(engine::Vector3 force) {
   if (mRigidbody) {
     mRigidbody->SetVelocity(force.Normalized() * (mfireStrength / kStrengthPerSpeed));
     mRigidbody->SetUseGravity(isGravity);
+    // A contact in the very first physics step comes before any frame of flight has been
+    // recorded: the rules then start from the launch, not from a ball at rest.
+    preVelocity = mRigidbody->velocity();
+    prePos.push_back(transform().position());
   }
   play_context::PlayEffect(SoundManager::_shoot);
 }
@@ -250,7 +254,9 @@ void PlayerFire::OnTriggerEnter(engine::Collider& other) {
     case Landmark::_DIE:
     case Landmark::_GAMEOVER:
       mRigidbody->SetKinematic(true);
-      if (InGameManager* manager = Manager()) manager->DieEff();
+      if (InGameManager* manager = Manager())
+        manager->DieEff(piece->mTYPE == Landmark::_DIE ? play_context::FailReason::DeadlyZone
+                                                       : play_context::FailReason::GameOverZone);
       return;
     default:
       return;
@@ -298,7 +304,7 @@ void PlayerFire::BreakOnTrigger(engine::Collider& other) {
       return;
     case Landmark::_GAMEOVER:
       if (mRigidbody) mRigidbody->SetKinematic(true);
-      if (manager) manager->DieEff();
+      if (manager) manager->DieEff(play_context::FailReason::GameOverZone);
       return;
     default:
       return;

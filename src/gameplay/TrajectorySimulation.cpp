@@ -1,5 +1,8 @@
 #include "gameplay/TrajectorySimulation.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "gameplay/PlayerFire.h"
 #include "gameplay/aim_path.h"
 #include "gameplay/play_context.h"
@@ -21,7 +24,7 @@ void TrajectorySimulation::Describe(engine::Fields& f) {
   f("drawColor", drawColor);
 }
 
-void TrajectorySimulation::PrepareLines(std::vector<engine::Ref<engine::LineRenderer>>& lines, const char* field) {
+void TrajectorySimulation::PrepareLines(Lines& lines, const char* field) {
   if (lines.empty()) {
     lines.resize(playerFire.size());
     return;
@@ -40,22 +43,51 @@ void TrajectorySimulation::PrepareLines(std::vector<engine::Ref<engine::LineRend
   }
 }
 
+void TrajectorySimulation::PrepareEndMarks(Lines& marks, std::size_t count) {
+  marks.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    engine::GameObject& holder = engine::Current().CreateObject("Line end", gameObject().scene());
+    auto& mark = holder.AddComponent<engine::LineRenderer>();
+    mark.SetPositionCount(0);
+    mark.startWidth = mark.endWidth = kEndMarkWidth;
+    marks.emplace_back(&mark);
+  }
+}
+
 void TrajectorySimulation::Start() {
   playerFire.clear();
   for (PlayerFire* ball : engine::FindObjectsOfType<PlayerFire>()) playerFire.emplace_back(ball);
   PrepareLines(sightLineArr, "sightLineArr");
   PrepareLines(videoSightLineArr, "videoSightLineArr");
+  PrepareEndMarks(endMarks_, playerFire.size());
+  PrepareEndMarks(videoEndMarks_, playerFire.size());
 }
 
 void TrajectorySimulation::FixedUpdate() {
-  for (std::size_t k = 0; k < playerFire.size(); ++k) simulatePath(playerFire[k], Slot(sightLineArr, k), false);
+  for (std::size_t k = 0; k < playerFire.size(); ++k)
+    simulatePath(playerFire[k], Slot(sightLineArr, k), false, Slot(endMarks_, k));
   if (play_context::VideoItemOn())
-    for (std::size_t k = 0; k < playerFire.size(); ++k) simulatePath(playerFire[k], Slot(videoSightLineArr, k), true);
+    for (std::size_t k = 0; k < playerFire.size(); ++k)
+      simulatePath(playerFire[k], Slot(videoSightLineArr, k), true, Slot(videoEndMarks_, k));
+}
+
+void TrajectorySimulation::DrawEndMark(engine::LineRenderer& mark, engine::Vector3 at, float radius,
+                                       engine::Color colour) {
+  ring_.clear();
+  for (int i = 0; i <= kEndMarkSegments; ++i) {
+    float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kEndMarkSegments;
+    ring_.push_back(at + engine::Vector3(std::cos(a), std::sin(a), 0) * radius);
+  }
+  mark.startColor = mark.endColor = colour;
+  mark.SetPositions(ring_);
 }
 
 void TrajectorySimulation::simulatePath(const engine::Ref<PlayerFire>& fire, engine::LineRenderer* sightLine,
-                                        bool b_videoItem) {
+                                        bool b_videoItem, engine::LineRenderer* endMark) {
   if (!sightLine) return;
+  if (!fire || fire->mSTATE() != PlayerFire::_READY) {
+    if (endMark) endMark->SetPositionCount(0);
+  }
   if (!fire || fire->mSTATE() == PlayerFire::_FIRE) {
     sightLine->gameObject().SetActive(false);
     return;
@@ -77,7 +109,9 @@ void TrajectorySimulation::simulatePath(const engine::Ref<PlayerFire>& fire, eng
   shot.passItem = play_context::PassItemOn();
   shot.limit = fire->fireStrength() * lenLimitRate / (b_videoItem ? 50 : 100);
   shot.segmentScale = segmentScale;
-  aim::Simulate(shot, StageSurroundings(), points_);
+  shot.radius = fire->radius();
+  shot.physicsStep = engine::time::fixedDeltaTime();
+  const aim::Ending ending = aim::Simulate(shot, StageSurroundings(shot), points_);
 
   // The video line keeps the colours the stage gave it.
   if (!b_videoItem) {
@@ -90,4 +124,11 @@ void TrajectorySimulation::simulatePath(const engine::Ref<PlayerFire>& fire, eng
   }
   sightLine->startWidth = sightLine->endWidth = kLineWidth;
   sightLine->SetPositions(points_);
+  if (!endMark) return;
+  if (ending == aim::Ending::Unforeseen) {
+    engine::Color c = sightLine->startColor;
+    DrawEndMark(*endMark, points_.back(), shot.radius, {c.r, c.g, c.b, 1});
+  } else {
+    endMark->SetPositionCount(0);
+  }
 }

@@ -1,8 +1,10 @@
 // The path the aim line draws: a short simulation from the ball along its aim, in steps of
-// fixed length, that imitates the contact rules where a step meets a solid piece (rebound,
-// slide along a wall, creep through an open one-way wall, stop at sticky and deadly
-// pieces). Kept apart from the line behaviour so the same walk can run against any world
-// that answers sphere casts.
+// fixed length, that imitates the contact rules where a step meets a piece (rebound, slide
+// along a wall, creep through an open one-way wall, stop at sticky and deadly pieces) and
+// ends where the ball meets what it cannot foresee (wind, a pickup, a piece that moves).
+// A falling line gains its speed physics step by physics step, as the ball does. Kept apart
+// from the line behaviour so the same walk can run against any world that answers sphere
+// casts.
 #pragma once
 
 #include <optional>
@@ -17,7 +19,7 @@ using math::Vector3;
 
 // At most this many steps, so at most one point more.
 inline constexpr int kMaxSteps = 999;
-// The sphere every step casts: the radius a ball starts with (later size changes of the
+// The radius a ball starts with; a shot casts with its own ball's (later size changes of the
 // ball are not followed).
 inline constexpr float kCastRadius = 0.43f;
 // How far a step along a wall moves, and how far a step creeps into an open one-way wall.
@@ -29,6 +31,14 @@ struct Obstacle {
   float distance;         // how far the sphere's centre travelled before touching
   Vector3 normal;         // unit, from the surface toward the sphere
   const Landmark* piece;  // null for geometry without a piece
+  bool moving = false;    // the piece moves: where the ball will meet it is not known now
+};
+
+// How a line ended.
+enum class Ending {
+  Reach,       // its length or its step cap
+  Stop,        // where the ball stops or dies
+  Unforeseen,  // at something that changes the flight in a way the line does not follow
 };
 
 // The solid pieces the line can meet (only those on the layer the rule casts at).
@@ -48,11 +58,13 @@ struct Shot {
   // The launch velocity, units per second.
   Vector3 velocity;
   bool gravity = false;
-  Vector3 g;                  // acceleration of gravity, when `gravity`
-  bool elastic = false;       // the ball rebounds from plain walls
-  bool passItem = false;      // the ball breaks everything: nothing bends the line
-  float limit = 0;            // the summed length past which the line ends
-  float segmentScale = 0.1f;  // length of one step, and reach of its cast
+  Vector3 g;                   // acceleration of gravity, when `gravity`
+  bool elastic = false;        // the ball rebounds from plain walls
+  bool passItem = false;       // the ball breaks every piece (the world then reports none)
+  float limit = 0;             // the summed length past which the line ends
+  float segmentScale = 0.1f;   // length of one step, and reach of its cast
+  float radius = kCastRadius;  // of the sphere every step casts: the ball's
+  float physicsStep = 0.02f;   // a falling ball gains g x this once per physics step
 };
 
 // How the walk asks its questions. Both give the same points: StepByStep casts once per
@@ -62,7 +74,7 @@ struct Shot {
 enum class Strategy { StepByStep, LookAhead };
 
 // Fills `points` with the line, its first point at `shot.start`.
-void Simulate(const Shot& shot, const Surroundings& world, std::vector<Vector3>& points,
-              Strategy strategy = Strategy::LookAhead);
+Ending Simulate(const Shot& shot, const Surroundings& world, std::vector<Vector3>& points,
+                Strategy strategy = Strategy::LookAhead);
 
 }  // namespace aim

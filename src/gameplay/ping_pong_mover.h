@@ -12,6 +12,9 @@ class PingPongMover : public engine::Behaviour {
   float period = 4;                 // seconds for the way there and back
   float phase = 0;                  // fraction of a period already gone at the start, 0..1
 
+  // The place the piece started from: it moves between there and there + `offset`.
+  engine::Vector3 startPosition() const { return start_; }
+
   void Start() override;
   void FixedUpdate() override;
   void Describe(engine::Fields& f) override;

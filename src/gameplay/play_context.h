@@ -7,9 +7,20 @@
 #include <optional>
 
 #include "common/seam.h"
+#include "platform/engine.h"
 #include "sound/SoundManager.h"
 
 namespace play_context {
+
+// Why a stage was lost, for the line under the fail message.
+enum class FailReason { OutOfBounds, DeadlyZone, GameOverZone };
+
+// The fusion as the player saw it: where the balls met (world) and their two colours, for
+// the burst the play screen draws over its clear message.
+struct FusionSeen {
+  engine::Vector3 at;
+  engine::Color colours[2] = {engine::Color::White(), engine::Color::White()};
+};
 
 // The controller as play sees it; shell/ implements it.
 class Controller {
@@ -29,8 +40,8 @@ class Controller {
   // its scene is named as a stage) becomes the current one, so a restart plays it again.
   virtual void MainSceneUnderStage(std::optional<int> stage) = 0;
   // The play screen's outcome.
-  virtual void StageFailed() = 0;
-  virtual void StageCleared() = 0;
+  virtual void StageFailed(FailReason why) = 0;
+  virtual void StageCleared(const FusionSeen& fusion) = 0;
   virtual bool FailShown() const = 0;
 
  protected:

@@ -23,19 +23,6 @@ void AddFlash(engine::Scene* scene, Vector3 at, Color colour, float fromScale, f
   flash.startAlpha = colour.a;
 }
 
-void AddBurst(engine::Scene* scene, Vector3 at, Color colour, int seed) {
-  engine::GameObject& go = engine::Engine::Current().CreateObject("Moment burst", scene);
-  go.transform().SetPosition(at);
-  auto& burst = go.AddComponent<engine::ParticleBurst>();
-  burst.count = 40;
-  burst.color = colour;
-  burst.speed = 7;
-  burst.lifetime = 0.9f;
-  burst.size = 0.3f;
-  burst.seed = seed;
-  engine::Destroy(go, burst.lifetime);
-}
-
 void AddPull(engine::Scene* scene, Vector3 at, const stage_moments::BallLook& ball) {
   engine::GameObject& go = engine::Engine::Current().CreateObject("Moment pull", scene);
   go.transform().SetPosition(ball.position);
@@ -112,10 +99,6 @@ void Fusion(engine::Scene* scene, Vector3 at, const BallLook& a, const BallLook&
   AddPull(scene, at, a);
   AddPull(scene, at, b);
   AddFlash(scene, at, Color{1, 1, 0.92f, 0.95f}, 2, 10, 0.6f);
-  Color burstA = a.colour, burstB = b.colour;
-  burstA.a = burstB.a = 1;
-  AddBurst(scene, at, burstA, 3);
-  AddBurst(scene, at, burstB, 7);
 }
 
 void Fail(engine::Scene* scene, const std::vector<Vector3>& endings, engine::GameObject* view) {

@@ -1,5 +1,6 @@
-// The moments that end a stage, made to be seen: a fusion flashes and bursts in the two
-// balls' colours; a fail flashes red where the balls ended and shakes the view. Look
+// The moments that end a stage, made to be seen: a fusion flashes (its burst in the two
+// balls' colours is drawn by the play screen, over the clear message); a fail flashes red
+// where the balls ended and shakes the view. Look
 // only: none of it has a collider or touches what physics reads, and it all removes itself.
 #pragma once
 
@@ -67,7 +68,7 @@ struct BallLook {
 };
 
 // Where the balls fused, with how the two balls looked: a copy of each is drawn into the
-// fusion point while the flash swells and the bursts fly out in their colours.
+// fusion point while the flash swells.
 void Fusion(engine::Scene* scene, engine::Vector3 at, const BallLook& a, const BallLook& b);
 // Where a ball ended (empty when the balls flew out of the play area), and the view to shake.
 void Fail(engine::Scene* scene, const std::vector<engine::Vector3>& endings, engine::GameObject* view);

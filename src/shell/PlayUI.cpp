@@ -11,6 +11,7 @@
 #include "shell/PlayBG.h"
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
+#include "shell/fusion_burst.h"
 #include "shell/message_ease_in.h"
 #include "shell/screens.h"
 
@@ -47,6 +48,8 @@ void PlayUI::Describe(engine::Fields& f) {
   f("Btn_RestartFail", Btn_RestartFail);
   f("Btn_MenuFail", Btn_MenuFail);
   f("Text_Retry", Text_Retry);
+  f("Text_FailReason", Text_FailReason);
+  f("g_FusionBurst", g_FusionBurst);
   f("failNum", failNum);
   f("reTryNum", reTryNum);
   f("goMenuNum", goMenuNum);
@@ -69,6 +72,7 @@ void PlayUI::ShowPlaying() {
   Show(g_Text_Fail, false);
   Show(g_Text_AllClear, false);
   Show(Text_Retry, false);
+  Show(Text_FailReason, false);
   Show(Btn_Restart, true);
   Show(Btn_Menu, true);
   Show(g_Text_Destroy, false);
@@ -153,6 +157,7 @@ void PlayUI::Clear() {
   EaseInMessage();
   Invoke(&PlayUI::NextStage, 2.0f);
   engine::Prefs().SetInt(FailKey(stage), 0);  // flushed with the next write
+  if (stage == stages::kLastStage) main->LastStageCleared();
   if (stage >= main->clearStage()) {
     main->clearStage(stage);
     main->CheckAchievement();
@@ -187,11 +192,31 @@ void PlayUI::NextStage() {
   Invoke(&PlayUI::GoMenu, 2.0f);
 }
 
-void PlayUI::Fail() {
+const char* PlayUI::FailReasonText(play_context::FailReason why) {
+  switch (why) {
+    case play_context::FailReason::OutOfBounds:
+      return "Out of bounds";
+    case play_context::FailReason::DeadlyZone:
+      return "Caught by a deadly zone";
+    case play_context::FailReason::GameOverZone:
+      return "Caught by a game-over zone";
+  }
+  return "";
+}
+
+void PlayUI::ShowFusion(const play_context::FusionSeen& fusion) {
+  if (outcome_ == Outcome::Cleared && g_FusionBurst) g_FusionBurst->Play(fusion);
+}
+
+void PlayUI::Fail(std::optional<play_context::FailReason> why) {
   if (Shown(g_Text_Clear)) return;
   outcome_ = Outcome::Failed;
   Show(g_Message_Panel, true);
   Show(g_Text_Fail, true);
+  if (Text_FailReason) {
+    Text_FailReason->SetText(why ? FailReasonText(*why) : "");
+    Show(Text_FailReason, why.has_value());
+  }
   Show(Btn_RestartFail, true);
   Show(Btn_MenuFail, true);
   failSlide_ = StartCoroutine(FailChange());
@@ -204,6 +229,7 @@ void PlayUI::Fail() {
   engine::GameObject* offer = main->mVideoUI ? &main->mVideoUI->gameObject() : nullptr;
   StartCoroutine(main->StateChange(nullptr, offer, nullptr, offer ? screens::DimLayerOf(*offer) : nullptr));
   Show(g_Text_Fail, false);
+  Show(Text_FailReason, false);
 }
 
 engine::Routine PlayUI::FailChange() {
@@ -224,6 +250,8 @@ engine::Routine PlayUI::FailChange() {
 void PlayUI::VideoFail() {
   Show(g_Message_Panel, true);
   Show(g_Text_Fail, true);
+  // The reason comes back with the message, when the fail gave one.
+  Show(Text_FailReason, Text_FailReason && !Text_FailReason->text().empty());
 }
 
 void PlayUI::UIOn() {

@@ -5,7 +5,12 @@
 // for.
 #pragma once
 
+#include <optional>
+
+#include "gameplay/play_context.h"
 #include "platform/ui.h"
+
+class FusionBurst;
 
 class PlayUI : public engine::Behaviour {
  public:
@@ -23,13 +28,20 @@ class PlayUI : public engine::Behaviour {
   engine::Ref<ui::Button> Btn_RestartFail;
   engine::Ref<ui::Button> Btn_MenuFail;
   engine::Ref<ui::Text> Text_Retry;
-  int failNum = 0;    // fails counted towards the video offer
-  int reTryNum = 0;   // restarts counted towards an interstitial
-  int goMenuNum = 0;  // returns to the title from this screen
+  engine::Ref<ui::Text> Text_FailReason;   // why the stage was lost, under the fail message
+  engine::Ref<FusionBurst> g_FusionBurst;  // drawn over the clear message
+  int failNum = 0;                         // fails counted towards the video offer
+  int reTryNum = 0;                        // restarts counted towards an interstitial
+  int goMenuNum = 0;                       // returns to the title from this screen
 
-  // The stage was cleared (the balls fused) / lost. The first of the two wins.
+  // The stage was cleared (the balls fused) / lost. The first of the two wins. A fail
+  // given its reason says it in a line under the message.
   void Clear();
-  void Fail();
+  void Fail(std::optional<play_context::FailReason> why = std::nullopt);
+  // The burst of the fusion that cleared the stage, over the clear message.
+  void ShowFusion(const play_context::FusionSeen& fusion);
+  // The line a fail's reason shows.
+  static const char* FailReasonText(play_context::FailReason why);
   // Shows the fail message again after the video offer was declined.
   void VideoFail();
   void GoMenu();

@@ -34,11 +34,14 @@ class ControllerSeams final : public play_context::Controller,
     if (stage) Main().nowStage = *stage;
     Main().TempLoad();
   }
-  void StageFailed() override {
-    if (PlayUI* play = Main().mPlay.get()) play->Fail();
+  void StageFailed(play_context::FailReason why) override {
+    if (PlayUI* play = Main().mPlay.get()) play->Fail(why);
   }
-  void StageCleared() override {
-    if (PlayUI* play = Main().mPlay.get()) play->Clear();
+  void StageCleared(const play_context::FusionSeen& fusion) override {
+    PlayUI* play = Main().mPlay.get();
+    if (!play) return;
+    play->Clear();
+    play->ShowFusion(fusion);
   }
   bool FailShown() const override {
     PlayUI* play = Main().mPlay.get();
@@ -47,6 +50,7 @@ class ControllerSeams final : public play_context::Controller,
 
   // Stage select.
   int ClearStage() const override { return Main().clearStage(); }
+  int ClearedStages() const override { return Main().clearedStages(); }
   int NowStage() const override { return Main().nowStage; }
   void LeaveSelect() override {
     if (Main().mSTATE() == UIMain::_SELECTSTAGE) Main().mSTATE(UIMain::_INTRO);

@@ -9,6 +9,7 @@
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
 #include "shell/controller_seams.h"
+#include "shell/fusion_burst.h"
 #include "stageselect/SelectStageUI.h"
 #include "widgets/CustomButton.h"
 
@@ -24,4 +25,5 @@ void RegisterShellComponents() {
   engine::RegisterComponent<CustomButton>("CustomButton");
   engine::RegisterComponent<DelayAni>("DelayAni");
   engine::RegisterComponent<PlayBG>("PlayBG");
+  engine::RegisterComponent<FusionBurst>("FusionBurst");
 }

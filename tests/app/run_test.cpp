@@ -1,5 +1,6 @@
 // The game binary as scripts and bug reports run it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -28,9 +30,11 @@ struct RunResult {
   std::string output;
 };
 
-// Runs the game with arguments (no shell quoting needed: they are plain words here).
+// Runs the game with arguments (no shell quoting needed: they are plain words here). A run
+// that hangs is stopped after two minutes and reads as exit code 124.
 RunResult RunGame(const std::string& args) {
-  std::string cmd = std::string(TWINORBS_BINARY_DIR) + "/src/app/twinorbs --headless " + args + " 2>&1";
+  std::string cmd =
+      "timeout -k 5 120 " + std::string(TWINORBS_BINARY_DIR) + "/src/app/twinorbs --headless " + args + " 2>&1";
   RunResult r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
@@ -108,7 +112,7 @@ TEST_F(GameBinary, AReplayBeyondWhatATouchScreenOrTheWindowCanBeIsRefused) {
       {"a finger id of 100000", "1 touch 0 began 10 10\n2 touch 100000 began 10 10\n", "line 2"},
       {"a screen of 2^31 pixels a side", "1 screen 2147483647 2147483647\n", "line 1"},
       {"a screen smaller than --size allows", "1 screen 10 10\n", "line 1"},
-      {"a file without end", "/dev/zero", "larger than"},
+      {"a file without end", "/dev/zero", "not a regular file"},
       {"one byte over the size cap", std::string(app::kMaxReplayBytes + 1, '\0'), "larger than"},
       {"a file as large as the cap, read and then refused for its bytes", std::string(app::kMaxReplayBytes, '\0'),
        "line 1"},
@@ -202,6 +206,83 @@ TEST_F(GameBinary, AStageOpenedAloneWithoutItsManagerIsRefusedForTheTitle) {
       EXPECT_EQ(r.output.find(refusal, refused + 1), std::string::npos) << "said twice\n" << r.output;
     }
   }
+}
+
+// A pipe or a device where the game reads or writes a file: one line, no hang, and the run
+// goes on where it can (a file it was asked for and cannot write ends it with exit code 2).
+TEST_F(GameBinary, APipeOrADeviceInPlaceOfAFileIsRefusedWithOneLine) {
+  const fs::path assets = dir / "assets";
+  fs::create_directories(assets / "stages");
+  fs::copy(fs::path(TWINORBS_ASSET_DIR) / "scenes", assets / "scenes", fs::copy_options::recursive);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string args;
+    int exitCode;
+    std::string line;
+  };
+  const std::string stage = (assets / "stages" / "1-1.json").string();
+  const Case cases[] = {
+      {"replay", [&] { mkfifo(P("pipe").c_str(), 0600); }, "--frames 10 --replay " + P("pipe"), 2,
+       "replay " + P("pipe") + ": cannot be read (is not a regular file)"},
+      {"record", [&] { mkfifo(P("pipe").c_str(), 0600); }, "--frames 10 --record " + P("pipe"), 2,
+       "record " + P("pipe") + ": cannot be written (is not a regular file)"},
+      {"dump", [&] { mkfifo(P("pipe").c_str(), 0600); }, "--frames 10 --dump " + P("pipe"), 2,
+       "dump " + P("pipe") + ": cannot be written (is not a regular file)"},
+      {"log", [&] { mkfifo(P("pipe").c_str(), 0600); }, "--frames 10 --log " + P("pipe"), 0,
+       "log: " + P("pipe") + " is not a regular file; not written"},
+      {"screenshot", [&] { mkfifo(P("pipe").c_str(), 0600); }, "--frames 10 --screenshot " + P("pipe"), 0,
+       "Screenshot: cannot write " + P("pipe") + " (is not a regular file)"},
+      {"a stage that is a pipe", [&] { mkfifo(stage.c_str(), 0600); },
+       "--frames 10 --no-java --stage 1 --assets " + assets.string(), 0,
+       "LoadScene: " + stage + " is not a regular file; the scene is not loaded"},
+      {"a stage linked to /dev/zero", [&] { fs::create_symlink("/dev/zero", stage); },
+       "--frames 10 --no-java --stage 1 --assets " + assets.string(), 0,
+       "LoadScene: " + stage + " is not a regular file; the scene is not loaded"},
+      {"a stage linked to /dev/urandom", [&] { fs::create_symlink("/dev/urandom", stage); },
+       "--frames 10 --no-java --stage 1 --assets " + assets.string(), 0,
+       "LoadScene: " + stage + " is not a regular file; the scene is not loaded"},
+      {"the analytics file", [&] { mkfifo(P("prefs.db-analytics.jsonl").c_str(), 0600); }, "--frames 120", 0,
+       "Tapjoy: cannot append to " + P("prefs.db-analytics.jsonl") + " (is not a regular file)"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(P("pipe"));
+    fs::remove(stage);
+    c.make();
+    RunResult r = RunGame("--store " + P("prefs.db") + " " + c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.output;
+    const auto at = r.output.find(c.line);
+    EXPECT_NE(at, std::string::npos) << c.name << "\n" << r.output;
+    EXPECT_EQ(r.output.find(c.line, at + 1), std::string::npos) << c.name << ": said twice\n" << r.output;
+  }
+}
+
+// The game's side files never land on another program's files: a store outside the
+// game's folder gets them under its own name, and a refused store none at all.
+TEST_F(GameBinary, SideFilesAreWrittenOnlyUnderTheStoresOwnNames) {
+  std::ofstream(P("outside.txt")) << "not the game's\n";
+  fs::create_symlink(P("outside.txt"), P("analytics.jsonl"));
+  fs::create_directories(P("folder"));
+  RunResult r = RunGame("--frames 120 --store " + P("x.db"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::is_regular_file(P("x.db-analytics.jsonl"))) << r.output;
+  std::ifstream outside(P("outside.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "not the game's\n");
+
+  fs::remove(P("x.db-analytics.jsonl"));
+  r = RunGame("--frames 120 --store " + P("folder"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("is not a regular file; it is left alone"), std::string::npos) << r.output;
+  std::set<std::string> files;
+  for (const auto& f : fs::directory_iterator(dir)) files.insert(f.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"folder", "analytics.jsonl", "outside.txt", "x.db"})) << r.output;
+}
+
+// Outside texts reach the log escaped: a newline in a scene name cannot start a line.
+TEST_F(GameBinary, AnOutsideTextCannotForgeALogLine) {
+  RunResult r = RunGame("--frames 3 --store " + P("prefs.db") + " --scene \"$(printf 'nothing\\nforged: yes')\"");
+  EXPECT_NE(r.output.find("LoadScene: no scene named nothing\\nforged: yes"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("\nforged: yes"), std::string::npos) << r.output;
 }
 
 TEST_F(GameBinary, ABadReplayLineStopsTheRunWithExitCodeTwo) {

@@ -1,9 +1,11 @@
 // The window's size and fullscreen choice kept between runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/window_memory.h"
 #include "support/log_capture.h"
@@ -23,9 +25,38 @@ class WindowMemoryFile : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(WindowMemoryFile, LivesBesideTheSaveFile) {
-  EXPECT_EQ(app::WindowMemoryBeside("/home/p/.local/share/twinorbs/prefs.db"),
-            fs::path("/home/p/.local/share/twinorbs/window.json"));
+TEST_F(WindowMemoryFile, WhatIsNotARegularFileGivesTheDefaultWithOneLineAndNoHang) {
+  alarm(60);  // a read that blocks on the pipe fails here
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+      {"a pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir / "window.json");
+    c.make(dir / "window.json");
+    test::LogCapture log;
+    EXPECT_FALSE(app::ReadWindowMemory(dir / "window.json")) << c.name;
+    EXPECT_EQ(log.Count("is not a regular file; the window opens at its default size"), 1) << c.name;
+    EXPECT_FALSE(app::WriteWindowMemory(dir / "window.json", {})) << c.name;
+    EXPECT_EQ(log.Count("cannot write"), 1) << c.name;
+  }
+  alarm(0);
+}
+
+// A window.json that is a link is not the game's file: its target is never rewritten.
+TEST_F(WindowMemoryFile, ALinkIsNeverWrittenThrough) {
+  test::LogCapture log;
+  std::ofstream(dir / "elsewhere") << "somebody's file";
+  fs::create_symlink(dir / "elsewhere", dir / "window.json");
+  EXPECT_FALSE(app::WriteWindowMemory(dir / "window.json", {800, 600, false}));
+  EXPECT_EQ(log.Count("cannot write"), 1);
+  std::ifstream in(dir / "elsewhere");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "somebody's file");
 }
 
 TEST_F(WindowMemoryFile, WhatIsWrittenIsReadBackAndAFirstRunHasNothing) {

@@ -119,53 +119,80 @@ TEST_F(AimTest, BendsMirrorLikeAtABouncer) {
   Vector3 dir = (last - before).Normalized();
   EXPECT_NEAR(dir.x, -std::sqrt(0.5f), 1e-4f);
   EXPECT_NEAR(dir.y, std::sqrt(0.5f), 1e-4f);
-  // The bend lies where a ball of radius 0.43 touches the bouncer's face at x = -0.5.
+  // The bend lies where a ball of radius 0.43, less the depth a ball sinks into what it
+  // touches, meets the bouncer's face at x = -0.5.
   float maxX = -100;
   for (int i = 0; i < line.positionCount(); ++i) maxX = std::max(maxX, line.GetPosition(i).x);
-  EXPECT_NEAR(maxX, -0.93f, 1e-3f);
+  EXPECT_NEAR(maxX, -0.88f, 1e-3f);
 }
 
 struct EndCase {
   const char* label;
   int kind;  // -1: a wall without a piece
   bool elastic;
-  bool ends;
+  enum Then { Ends, Slides, Rebounds } then;
+  bool blocks = false;  // the piece is a body of three blocks, as the stages build boxes
 };
 
 class AimAtAWall : public AimTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(AimAtAWall, EndsAtStickyPiecesAndSlidesAlongWalls) {
+  const EndCase& c = GetParam();
   StageBuilder s = Stage();
-  if (GetParam().kind < 0) {
+  if (c.blocks) {
+    json blocks = json::array();
+    for (int k = 0; k < 3; ++k)
+      blocks.push_back({{"name", "Block " + std::to_string(k)},
+                        {"position", {0, (k - 1) * 10.0 / 3, 0}},
+                        {"scale", {1, 10.0 / 3, 1}},
+                        {"components", json::array({{{"type", "BoxCollider"}}})}});
+    s.ObjectOf("Pieces")["children"].push_back(
+        {{"name", "Wall"},
+         {"position", {0, 0, 0}},
+         {"components", json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                                     {{"type", "Landmark"}, {"mTYPE", c.kind}}})},
+         {"children", blocks}});
+  } else if (c.kind < 0) {
     s.Wall("Wall", {0, 0, 0}, {1, 10, 1});
   } else {
-    s.Piece("Wall", static_cast<Landmark::TYPE>(GetParam().kind), {0, 0, 0}, {1, 10, 1});
+    s.Piece("Wall", static_cast<Landmark::TYPE>(c.kind), {0, 0, 0}, {1, 10, 1});
   }
-  s.Component("A", "PlayerFire")["iselasticity"] = GetParam().elastic;
+  s.Component("A", "PlayerFire")["iselasticity"] = c.elastic;
   Play(s);
   Aim(20, 1000);
   Steps();
   const engine::LineRenderer& line = Line();
   Vector3 last = line.GetPosition(line.positionCount() - 1);
-  if (GetParam().ends) {
-    EXPECT_NEAR(last.x, -0.93f, 1e-3f) << "the line stops where the ball touches";
-    EXPECT_LT(line.positionCount(), 100);
-  } else if (GetParam().elastic) {
-    EXPECT_LT(last.x, -2) << "rebounded";
-  } else {
-    // Slides up along the face, then on past the wall's end.
-    EXPECT_GT(last.y, 5);
-    EXPECT_EQ(line.positionCount(), 1000);
+  switch (c.then) {
+    case EndCase::Ends:
+      // Where the ball's sphere, less the depth a ball sinks into what it touches, meets
+      // the face at x = -0.5.
+      EXPECT_NEAR(last.x, -0.88f, 1e-3f) << "the line stops where the ball touches";
+      EXPECT_LT(line.positionCount(), 100);
+      break;
+    case EndCase::Rebounds:
+      EXPECT_LT(last.x, -2) << "rebounded";
+      break;
+    case EndCase::Slides:
+      // Slides up along the face, then on past the wall's end.
+      EXPECT_GT(last.y, 5);
+      EXPECT_GT(last.x, -1);
+      EXPECT_EQ(line.positionCount(), 1000);
+      break;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Aim, AimAtAWall,
-                         ::testing::Values(EndCase{"Sticky", Landmark::_STICK, false, true},
-                                           EndCase{"WallSlides", -1, false, false},
-                                           EndCase{"WallRebounds", -1, true, false},
-                                           EndCase{"PlainSlides", Landmark::_NONE, false, false},
-                                           EndCase{"PlainRebounds", Landmark::_NONE, true, false}),
-                         ByLabel());
+INSTANTIATE_TEST_SUITE_P(
+    Aim, AimAtAWall,
+    ::testing::Values(EndCase{"Sticky", Landmark::_STICK, false, EndCase::Ends},
+                      EndCase{"StickyBlocks", Landmark::_STICK, false, EndCase::Ends, true},
+                      EndCase{"WallSlides", -1, false, EndCase::Slides},
+                      EndCase{"WallSlidesAnElasticBallToo", -1, true, EndCase::Slides},
+                      EndCase{"PlainSlides", Landmark::_NONE, false, EndCase::Slides},
+                      EndCase{"PlainRebounds", Landmark::_NONE, true, EndCase::Rebounds},
+                      EndCase{"PlainBlocksRebound", Landmark::_NONE, true, EndCase::Rebounds, true},
+                      EndCase{"BouncerBlocksRebound", Landmark::_BOUNCE, false, EndCase::Rebounds, true}),
+    ByLabel());
 
 struct PlainRowCase {
   const char* label;
@@ -182,9 +209,9 @@ class AimAtAPlainPiece : public AimTest, public ::testing::WithParamInterface<Pl
   }
 };
 
-// A plain piece turns the velocity the step had before gravity acted on it; a wall without
-// a piece turns the one after. The two lines part only under gravity.
-TEST_P(AimAtAPlainPiece, TurnsTheVelocityFromBeforeGravity) {
+// A plain piece rebounds an elastic ball; a wall without a piece has no rule, and the
+// physics world slides every ball along it. The two lines part only for an elastic ball.
+TEST_P(AimAtAPlainPiece, ReboundsOnlyWhereARuleDoes) {
   // Ball A before a plain piece, ball B before the same wall without a piece, out of the
   // way along z.
   StageBuilder s;
@@ -203,7 +230,7 @@ TEST_P(AimAtAPlainPiece, TurnsTheVelocityFromBeforeGravity) {
   std::vector<Vector3> plain = Points(Line("Aim lines/Sight 0"));
   std::vector<Vector3> wall = Points(Line("Aim lines/Sight 1"));
   ASSERT_GT(plain.size(), 100u) << "the line meets the piece";
-  EXPECT_EQ(plain == wall, !GetParam().gravity);
+  EXPECT_EQ(plain == wall, !GetParam().elastic);
 }
 
 INSTANTIATE_TEST_SUITE_P(Aim, AimAtAPlainPiece,
@@ -240,18 +267,18 @@ INSTANTIATE_TEST_SUITE_P(Aim, AimAtAOneWayWall,
                                            OneWayAimCase{"Closed", Landmark::_LEFT, false}),
                          ByLabel());
 
-TEST_F(AimTest, ZonesTheOtherBallAndBreakingBallsGoStraight) {
+TEST_F(AimTest, TheOtherBallAndBreakingBallsGoStraight) {
   StageBuilder s;
   s.Ball("A", {-8, 0, 0});
   s.Ball("B", {-2, 0, 0});
   s.Piece("Zone", Landmark::_Velocity, {3, 0, 0}, {2, 4, 1});
-  s.Piece("Pit", Landmark::_DIE, {6, 0, 0}, {2, 4, 1});
   s.Wall("Wall", {12, 0, 0}, {1, 4, 1});
   Play(s);
   Aim(0, 600);
   Steps();
-  // Straight through the other ball and both zones, stopped only by the wall (within a
-  // step: a step that meets the wall head-on stays where it began).
+  // Straight through the other ball and the speed zone (a straight flight keeps its path at
+  // any speed), stopped only by the wall (within a step: a step that meets the wall head-on
+  // stays where it began).
   const float segment = 0.1f;
   const engine::LineRenderer& line = Line();
   float maxX = -100;
@@ -262,13 +289,108 @@ TEST_F(AimTest, ZonesTheOtherBallAndBreakingBallsGoStraight) {
       EXPECT_NEAR(p.y, 0, 1e-4f) << "point " << i;
     }
   }
-  EXPECT_NEAR(maxX, 11.5f - 0.43f, segment);
+  EXPECT_NEAR(maxX, 11.5f - 0.38f, segment);
   Main().b_PassItem = true;
   Aim(0, 2000);
   Steps();
   Vector3 last = Line().GetPosition(Line().positionCount() - 1);
   EXPECT_NEAR(last.y, 0, 1e-4f);
   EXPECT_GT(last.x, 80) << "through the wall";
+}
+
+// Zones in the way: deadly ones end the line where the ball's sphere first touches them
+// (the ball dies there); wind, pickups and, for a falling ball, speed zones change the
+// flight in ways the line does not follow, so it ends there with a ring the size of the
+// ball. A ball that breaks pieces breaks deadly zones and pickups but not game-over zones.
+struct ZoneCase {
+  const char* label;
+  Landmark::TYPE kind;
+  bool gravity, passItem;
+  enum Then { Through, Dies, Unforeseen } then;
+};
+
+class AimAtAZone : public AimTest, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(AimAtAZone, EndsWhereTheFlightStopsOrCannotBeForeseen) {
+  const ZoneCase& c = GetParam();
+  StageBuilder s;
+  s.Ball("A", {-8, 0, 0})["isGravity"] = c.gravity;
+  s.Ball("B", {-8, 8, 0});
+  s.Piece("Zone", c.kind, {0, 0, 0}, {2, 30, 1});
+  Play(s);
+  Main().b_PassItem = c.passItem;
+  Aim(c.gravity ? 30 : 0, 2000);
+  Steps();
+  const engine::LineRenderer& line = Line();
+  float maxX = -100;
+  for (const Vector3& p : line.positions()) maxX = std::max(maxX, p.x);
+  const engine::LineRenderer* mark = nullptr;
+  for (auto* r : engine::FindObjectsOfType<engine::LineRenderer>())
+    if (r->gameObject().name() == "Line end" && r->positionCount() > 0) mark = r;
+  if (c.then == ZoneCase::Through) {
+    EXPECT_GT(maxX, 5);
+    EXPECT_EQ(mark, nullptr);
+    return;
+  }
+  // The ball's sphere of radius 0.43 touches the zone's face at x = -1.
+  EXPECT_NEAR(maxX, -1.43f, 0.01f);
+  ASSERT_EQ(mark != nullptr, c.then == ZoneCase::Unforeseen);
+  if (!mark) return;
+  const Vector3 end = line.GetPosition(line.positionCount() - 1);
+  for (const Vector3& p : mark->positions()) EXPECT_NEAR(math::Distance(p, end), 0.43f, 1e-3f);
+  // Gone with the shot.
+  Launch(*Ball("A"), {1, 0, 0});
+  Steps();
+  EXPECT_EQ(mark->positionCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aim, AimAtAZone,
+    ::testing::Values(ZoneCase{"Deadly", Landmark::_DIE, false, false, ZoneCase::Dies},
+                      ZoneCase{"GameOver", Landmark::_GAMEOVER, false, false, ZoneCase::Dies},
+                      ZoneCase{"Wind", Landmark::_Wind, false, false, ZoneCase::Unforeseen},
+                      ZoneCase{"SizePickup", Landmark::_SizeChange, false, false, ZoneCase::Unforeseen},
+                      ZoneCase{"Speed", Landmark::_Velocity, false, false, ZoneCase::Through},
+                      ZoneCase{"SpeedForAFallingBall", Landmark::_Velocity, true, false, ZoneCase::Unforeseen},
+                      ZoneCase{"DeadlyBroken", Landmark::_DIE, false, true, ZoneCase::Through},
+                      ZoneCase{"PickupBroken", Landmark::_SizeChange, false, true, ZoneCase::Through},
+                      ZoneCase{"GameOverForABreakingBall", Landmark::_GAMEOVER, false, true, ZoneCase::Dies},
+                      ZoneCase{"WindForABreakingBall", Landmark::_Wind, false, true, ZoneCase::Unforeseen}),
+    ByLabel());
+
+// A piece that moves: the line cannot say where the ball will meet it, so it ends where the
+// ball enters the box the piece sweeps over its way, whether the piece is there now or not.
+TEST_F(AimTest, EndsWhereAMovingPieceMayBe) {
+  StageBuilder s = Stage();
+  json& gate = s.Piece("Gate", Landmark::_NONE, {0, 6, 0}, {1, 2, 1});
+  (void)gate;
+  s.ObjectOf("Gate")["components"].push_back({{"type", "PingPongMover"}, {"offset", {0, -12, 0}}, {"period", 4}});
+  Play(s);
+  Aim(0, 1000);
+  Steps();
+  float maxX = -100;
+  for (const Vector3& p : Line().positions()) maxX = std::max(maxX, p.x);
+  // The gate's box, 1 wide at x = 0, swept from y = 7 down to y = -7, grown by the radius.
+  EXPECT_NEAR(maxX, -0.93f, 0.01f);
+  int marks = 0;
+  for (auto* r : engine::FindObjectsOfType<engine::LineRenderer>())
+    if (r->gameObject().name() == "Line end" && r->positionCount() > 0) ++marks;
+  EXPECT_EQ(marks, 1);
+}
+
+// A ball that lies on a piece before its launch is in a contact that began long ago: no
+// rule fires while it stays on it, so an elastic ball shot down into its floor slides.
+TEST_F(AimTest, APieceTheBallLiesOnIsBareGeometryToIt) {
+  StageBuilder s;
+  s.Ball("A", {-8, 0, 0})["iselasticity"] = true;
+  s.Ball("B", {-8, 8, 0});
+  s.Component("A", "PlayerFire")["isGravity"] = true;
+  s.Piece("Floor", Landmark::_NONE, {0, -0.93f, 0}, {40, 1, 1});
+  Play(s);
+  Aim(-30, 500);
+  Steps();
+  for (const Vector3& p : Line().positions()) EXPECT_LT(p.y, 0.01f) << "no rebound off the floor";
+  EXPECT_GT(Line().positions().back().x, -4) << "along the floor";
 }
 
 TEST_F(AimTest, ALaunchedBallsLinesDisappear) {

@@ -170,4 +170,38 @@ TEST(OneGamePerStore, ASecondGameReadsTheStoreAndSavesNothing) {
   fs::remove_all(dir);
 }
 
+// A second game saves what its player did once the first has gone, over what the first
+// saved: a number kept by both is the larger of the two, never the older.
+TEST(OneGamePerStore, ASecondGameSavesOnceTheFirstHasGone) {
+  const fs::path dir = fs::temp_directory_path() / ("twinorbs-second-game-" + std::to_string(getpid()));
+  struct Case {
+    const char* name;
+    int secondsOwn;  // clearStage the second game reaches; 0: below anything the first saved
+  };
+  for (const Case& c : {Case{"the second got further", 1 << 30}, Case{"the first got further", 0}}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path store = dir / "prefs.db";
+    Writer first = Start(store);
+    std::string firstSave;
+    for (char ch = 0; ch != '\n' && read(first.output, &ch, 1) == 1;) firstSave += ch;
+    ASSERT_FALSE(firstSave.empty()) << "the first game never saved";
+    test::LogCapture log;
+    auto second = engine::SqliteStore::Open(store);
+    second->SetInt("clearStage", c.secondsOwn);
+    second->SetString("b_Sound_BGM", "False");
+    EXPECT_FALSE(second->Flush()) << c.name;
+    ::kill(first.pid, SIGKILL);
+    waitpid(first.pid, nullptr, 0);
+    const int last = LastConfirmedSave(first.output, std::stoi(firstSave));
+    EXPECT_TRUE(second->Flush()) << c.name;
+    EXPECT_EQ(log.Count("is saved again"), 1) << c.name;
+    second.reset();
+    auto after = engine::SqliteStore::Open(store);
+    EXPECT_GE(after->GetInt("clearStage", 0), std::max(last, c.secondsOwn)) << c.name;
+    EXPECT_EQ(after->GetString("b_Sound_BGM"), "False") << c.name;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

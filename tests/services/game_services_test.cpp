@@ -118,6 +118,36 @@ TEST_F(GameServicesTest, EveryReachedThresholdIsReportedAgainEachTime) {
   }
 }
 
+// A locked achievement shows how far along it is, on the platform and on its screen, as
+// the stages cleared grow.
+TEST_F(GameServicesTest, EveryLockedAchievementShowsTheShareReached) {
+  struct Case {
+    int cleared;
+    double tenStar, twentyStar, hundredStar;
+    const char* tenStarRow;
+    const char* twentyStarRow;
+  };
+  Install(true);
+  game_services::SignInAtStart();
+  Answers();
+  const auto ids = game_services::AchievementTable();
+  for (Case c : {Case{0, 0, 0, 0, "Locked", "Locked"}, Case{1, 10, 5, 1, "Locked  10 %", "Locked  5 %"},
+                 Case{9, 90, 45, 9, "Locked  90 %", "Locked  45 %"}, Case{25, 100, 100, 25, "Unlocked", "Unlocked"}}) {
+    SCOPED_TRACE(c.cleared);
+    game_services::ReportClearedStages(c.cleared);
+    Answers();
+    EXPECT_DOUBLE_EQ(platform->Progress(ids[0]), c.tenStar);
+    EXPECT_DOUBLE_EQ(platform->Progress(ids[1]), c.twentyStar);
+    EXPECT_DOUBLE_EQ(platform->Progress(ids[9]), c.hundredStar);
+    game_services::ShowAchievements();
+    ASSERT_NE(e.Find("AchievementsScreen/Panel/Row1/State"), nullptr);
+    EXPECT_EQ(e.Find("AchievementsScreen/Panel/Row0/State")->GetComponent<ui::Text>()->text(), c.tenStarRow);
+    EXPECT_EQ(e.Find("AchievementsScreen/Panel/Row1/State")->GetComponent<ui::Text>()->text(), c.twentyStarRow);
+    engine::Destroy(*e.Find("AchievementsScreen"));
+    e.Frame(kFrame);
+  }
+}
+
 TEST_F(GameServicesTest, ReportsWithoutASignedInPlayerFail) {
   Install(false);
   game_services::SignInAtStart();

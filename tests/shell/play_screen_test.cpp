@@ -1,15 +1,20 @@
 // The play screen and the menus, driven through their buttons as a player would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
+#include "gameplay/Landmark.h"
 #include "gameplay/PlayerFire.h"
+#include "platform/camera.h"
 #include "platform/draw2d.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "shell/PlayBG.h"
 #include "shell/PlayUI.h"
+#include "shell/fusion_burst.h"
 #include "shell/main_scene.h"
 
 namespace {
@@ -472,6 +477,111 @@ TEST_F(PlayScreen, TheVideoOfferTakesNoTapUntilItHasOpenedAndWatchIsNotWhereTheF
         s.StepUntil([&] { return !s.Active("Canvas/Video") && s.main->mPlay->outcome() == PlayUI::Outcome::None; }, 3))
         << "a tap on WATCH once the offer stands takes it";
   }
+}
+
+// Every way a stage is lost says so under the fail message, and is heard.
+TEST_F(PlayScreen, AFailSaysWhyUnderTheMessageAndIsHeard) {
+  enum class Way { BothOut, IntoAZone };
+  struct Case {
+    int stage;
+    Way way;
+    Landmark::TYPE zone;
+    const char* line;
+  };
+  for (Case c : {Case{1, Way::BothOut, Landmark::_NONE, "Out of bounds"},
+                 Case{17, Way::IntoAZone, Landmark::_DIE, "Caught by a deadly zone"},
+                 Case{10, Way::IntoAZone, Landmark::_GAMEOVER, "Caught by a game-over zone"}}) {
+    SCOPED_TRACE(c.line);
+    MainScene s;
+    s.Boot();
+    ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, c.stage));
+    if (c.way == Way::BothOut) {
+      LaunchStageOneApart(s);
+    } else {
+      // A ball launched straight into the stage's zone.
+      Landmark* zone = nullptr;
+      for (Landmark* piece : engine::FindObjectsOfType<Landmark>())
+        if (piece->mTYPE == c.zone) zone = piece;
+      ASSERT_NE(zone, nullptr);
+      PlayerFire& ball = *InGameManager::Instance()->mPlayerFire[0];
+      const engine::Vector3 at = zone->transform().position();
+      ball.mSTATE(PlayerFire::_FIRE);
+      ball.transform().SetPosition(at + engine::Vector3{0, 3, 0});
+      ball.mRigidbody->SetVelocity({0, -10, 0});
+    }
+    std::vector<std::string> heard;
+    ASSERT_TRUE(s.StepUntil(
+        [&] {
+          for (const std::string& clip : s.Sounding()) heard.push_back(clip);
+          return s.main->mPlay->outcome() == PlayUI::Outcome::Failed;
+        },
+        15));
+    s.game.Step();
+    for (const std::string& clip : s.Sounding()) heard.push_back(clip);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "_die"), heard.end()) << "the fail is heard";
+    EXPECT_TRUE(s.Active("Canvas/Play/Message/Text_Fail"));
+    ASSERT_TRUE(s.Active("Canvas/Play/Message/Text_FailReason"));
+    EXPECT_EQ(s.Screen("Canvas/Play/Message/Text_FailReason").GetComponent<ui::Text>()->text(), c.line);
+  }
+}
+
+TEST_F(PlayScreen, TheFailReasonGoesWithTheOfferAndComesBackWithTheMessage) {
+  Boot();
+  EnterStage(1);
+  ASSERT_NO_FATAL_FAILURE(FailSixTimes());
+  ASSERT_TRUE(Active("Canvas/Video"));
+  EXPECT_FALSE(Active("Canvas/Play/Message/Text_FailReason")) << "the offer stands in for the whole message";
+  game.BackKey();
+  game.Step();
+  game.StepSeconds(1);
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_Fail"));
+  EXPECT_TRUE(Active("Canvas/Play/Message/Text_FailReason"));
+  EXPECT_EQ(Label("Canvas/Play/Message/Text_FailReason"), "Out of bounds");
+  Tap("Canvas/Play/Btn_RestartFail");
+  ASSERT_TRUE(StepUntil([&] { return Loaded(1) && play().outcome() == PlayUI::Outcome::None; }, 2));
+  EXPECT_FALSE(Active("Canvas/Play/Message/Text_FailReason")) << "a new attempt shows no old reason";
+}
+
+// The burst of the fusion is drawn over the clear message, from where the balls met, and
+// spreads far wider than a ball.
+TEST_F(PlayScreen, TheFusionBurstsOverTheClearMessageFromWhereTheBallsMet) {
+  Boot();
+  EnterStage(1);
+  Clear(1);
+  ASSERT_TRUE(Active("Canvas/Play/Burst"));
+  auto& burst = *Screen("Canvas/Play/Burst").GetComponent<FusionBurst>();
+  ASSERT_TRUE(burst.playing());
+  // Drawn later than the message panel in the same screen: above it.
+  const auto& order = Screen("Canvas/Play").transform().children();
+  auto place = [&](const char* name) {
+    for (std::size_t i = 0; i < order.size(); ++i)
+      if (order[i]->gameObject().name() == name) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_GT(place("Burst"), place("Message"));
+  // Where the balls met, as the stage camera shows it.
+  const engine::Vector3 met = engine::Camera::main()->WorldToScreenPoint(
+      InGameManager::Instance()->g_eff_fusion_result->transform().position());
+  const engine::Vector2 middle{engine::draw::CanvasWidth(1920, 1080) / 2, 540};
+  EXPECT_NEAR(burst.centre().x + middle.x, met.x, 2);
+  EXPECT_NEAR(burst.centre().y + middle.y, met.y, 2);
+  // Half a second in, the sparks have flown a few hundred pixels and are still seen.
+  game.StepSeconds(0.5f);
+  float widest = 0;
+  int seen = 0;
+  for (engine::Transform* spark : Screen("Canvas/Play/Burst").transform().children()) {
+    if (!spark->gameObject().activeInHierarchy()) continue;
+    auto* image = spark->gameObject().GetComponent<ui::Image>();
+    seen += image->color().a > 0.3f;
+    const engine::Vector2 at = dynamic_cast<ui::RectTransform&>(*spark).anchoredPosition();
+    widest = std::max(widest, std::hypot(at.x - burst.centre().x, at.y - burst.centre().y));
+  }
+  EXPECT_GT(seen, 30);
+  EXPECT_GT(widest, 300) << "reference pixels from the centre";
+  game.StepSeconds(1);
+  EXPECT_FALSE(burst.playing());
+  for (engine::Transform* spark : Screen("Canvas/Play/Burst").transform().children())
+    EXPECT_FALSE(spark->gameObject().activeSelf()) << "gone when it is over";
 }
 
 TEST_F(PlayScreen, ABallGoneOutOfTheAreaForGoodFailsTheStageOnceTheOtherRests) {

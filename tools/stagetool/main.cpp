@@ -8,17 +8,21 @@
 //   stagetool contrast [1-N...] [--floor R]   every piece's and ball's contrast with the
 //                                   backdrop behind it (exit status 1 if one is below R)
 //   stagetool report [1-N...] [--csv FILE]   a table of the stages, by difficulty group
+//   stagetool lines [1-N...] [--angles N] [--shares S...]   aim lines against the flights
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
 #include "common/stages.h"
 #include "contrast.h"
+#include "line_check.h"
 #include "report.h"
 #include "sheet.h"
 #include "shot.h"
@@ -105,6 +109,59 @@ int Solve(int stage, const std::string& assetDir, long attempts, int workers, st
   return 0;
 }
 
+// Each worker checks every `workers`-th stage and sends its lines back through a pipe; the
+// table comes out in stage order with the totals under it.
+int Lines(const std::vector<int>& stages, const std::string& assetDir, int angles, const std::vector<float>& shares,
+          int workers) {
+  const std::vector<LineShot> grid = LineGrid(angles, shares);
+  std::vector<std::pair<pid_t, int>> children;
+  for (int w = 0; w < workers; ++w) {
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      FILE* out = fdopen(fds[1], "w");
+      for (std::size_t i = static_cast<std::size_t>(w); i < stages.size(); i += static_cast<std::size_t>(workers)) {
+        LineCheck c = CheckLines(stages[i], assetDir, grid);
+        std::fprintf(out, "%d %d %zu %.4f %s\n", c.stage, c.shots, c.gaps.size(), c.worst, c.error.c_str());
+        for (const LineGap& g : c.gaps)
+          std::fprintf(out, "%d gap ball %d at %.1f degrees, %.2f of full strength: %.3f apart at (%.2f, %.2f)\n",
+                       c.stage, g.shot.ball, g.shot.degrees, g.shot.strengthShare, g.gap, g.where.x, g.where.y);
+      }
+      std::fclose(out);
+      _exit(0);
+    }
+    close(fds[1]);
+    children.emplace_back(pid, fds[0]);
+  }
+  std::map<int, std::vector<std::string>> byStage;
+  for (auto [pid, fd] : children) {
+    FILE* in = fdopen(fd, "r");
+    char line[512];
+    while (in && std::fgets(line, sizeof line, in)) byStage[std::atoi(line)].push_back(line);
+    if (in) std::fclose(in);
+    waitpid(pid, nullptr, 0);
+  }
+  long shots = 0, apart = 0;
+  float worst = 0;
+  for (const auto& [stage, lines] : byStage) {
+    int n = 0;
+    std::size_t gaps = 0;
+    float w = 0;
+    char error[256] = "";
+    std::sscanf(lines.front().c_str(), "%*d %d %zu %f %255[^\n]", &n, &gaps, &w, error);
+    std::printf("%-6s %5d shots, %4zu apart by more than %.2f, worst %.3f %s\n", stages::SceneName(stage).c_str(), n,
+                gaps, kLineTolerance, w, error);
+    for (std::size_t i = 1; i < lines.size(); ++i) std::printf("    %s", lines[i].c_str() + lines[i].find("ball"));
+    shots += n;
+    apart += static_cast<long>(gaps);
+    worst = std::max(worst, w);
+  }
+  std::printf("all    %5ld shots, %4ld apart by more than %.2f, worst %.3f\n", shots, apart, kLineTolerance, worst);
+  return apart ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +211,14 @@ int main(int argc, char** argv) {
   report->add_option("--min-clears", reportOptions.minClears, "draw more rounds until this many plans clear");
   report->add_option("--max-samples", reportOptions.maxSamples, "but never more plans than this per stage");
 
+  std::vector<std::string> lineStages;
+  int angles = 72;
+  std::vector<float> shares = {0.15f, 0.3f, 0.5f, 0.75f, 1.0f};
+  CLI::App* lines = cli.add_subcommand("lines", "compare the aim lines with the flights (every stage when none)");
+  lines->add_option("stages", lineStages, "stages, 1-N");
+  lines->add_option("--angles", angles, "aim directions all round")->check(CLI::Range(1, 3600));
+  lines->add_option("--shares", shares, "strengths, as shares of the ball's full strength");
+
   CLI11_PARSE(cli, argc, argv);
 
   std::optional<int> stage;
@@ -164,9 +229,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::vector<int> contrastList;
-  for (auto [names, list] :
-       {std::pair{&reportStages, &reportOptions.stages}, std::pair{&contrastStages, &contrastList}})
+  std::vector<int> contrastList, lineList;
+  for (auto [names, list] : {std::pair{&reportStages, &reportOptions.stages}, std::pair{&contrastStages, &contrastList},
+                             std::pair{&lineStages, &lineList}})
     for (const std::string& name : *names) {
       std::optional<int> n = stages::ParseSceneName(name);
       if (!n) {
@@ -175,6 +240,11 @@ int main(int argc, char** argv) {
       }
       list->push_back(*n);
     }
+  if (*lines) {
+    if (lineList.empty())
+      for (int n = 1; n <= stages::kLastStage; ++n) lineList.push_back(n);
+    return Lines(lineList, assetDir, angles, shares, workers);
+  }
   if (*check) return Check(files);
   if (*solve) return Solve(*stage, assetDir, attempts, workers, seed);
   if (*shot) return TakeShot(*stage, assetDir, outPng);

@@ -441,19 +441,25 @@ void Engine::FinishLoads() {
       json = it->second;
       file = "(" + load.name + ")";
     } else {
-      bool found = false;
+      std::filesystem::path found;
       for (const char* folder : {"scenes", "stages"}) {
         std::filesystem::path p = config_.assetDir / folder / (load.name + ".json");
-        if (ReadFile(p, json)) {
-          file = p.string();
-          found = true;
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) {
+          found = std::move(p);
           break;
         }
       }
-      if (!found) {
-        Log("LoadScene: no scene named " + load.name);
+      if (found.empty()) {
+        Log("LoadScene: no scene named " + EscapeForLog(load.name));
         continue;
       }
+      std::string why;
+      if (!ReadFile(found, json, kMaxReadBytes, &why)) {
+        Log("LoadScene: " + EscapeForLog(found.string()) + " " + why + "; the scene is not loaded");
+        continue;
+      }
+      file = found.string();
     }
     LoadSceneNow(load.name, json, file, load.mode);
   }

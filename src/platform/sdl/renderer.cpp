@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -940,11 +939,13 @@ bool GlRenderer::SavePng(const std::filesystem::path& path) const {
   const auto append = [](void* to, void* data, int size) {
     static_cast<std::string*>(to)->append(static_cast<char*>(data), size);
   };
-  std::ofstream out;
-  if (stbi_write_png_to_func(append, &png, width_, height_, 4, rgba.data(), width_ * 4))
-    out.open(path, std::ios::binary);
-  if (!out || !out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush()) {
-    engine::Log("Screenshot: cannot write " + path.string());
+  if (!stbi_write_png_to_func(append, &png, width_, height_, 4, rgba.data(), width_ * 4)) {
+    engine::Log("Screenshot: the frame cannot be encoded; " + engine::EscapeForLog(path.string()) + " not written");
+    return false;
+  }
+  engine::OutFile out(path, engine::OutFile::Mode::Replace, engine::OutFile::Whose::Player);
+  if (!out.Write(png)) {
+    engine::Log("Screenshot: cannot write " + engine::EscapeForLog(path.string()) + " (" + out.why() + ")");
     return false;
   }
   return true;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 #include "platform/tapjoy.h"
 
@@ -73,18 +72,15 @@ void TapjoySim::Append(const TrackedEvent& event) {
   if (settings_.analyticsFile.empty()) return;
   nlohmann::json line = {
       {"time", UtcNow()}, {"category", event.category}, {"name", event.name}, {"value", event.value}};
-  std::ofstream out(settings_.analyticsFile, std::ios::app | std::ios::binary);
+  // The game's own file: never appended to through a link, never a pipe or a device.
+  engine::OutFile out(settings_.analyticsFile, engine::OutFile::Mode::Append, engine::OutFile::Whose::Game);
   // Texts that are not UTF-8 are written with replacement characters rather than lost.
-  out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  out.flush();
-  if (!out && !reportedWriteFailure_) {
+  if (!out.Write(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n') &&
+      !reportedWriteFailure_) {
     reportedWriteFailure_ = true;
-    engine::Log("Tapjoy: cannot append to " + settings_.analyticsFile.string() + "; events are kept in memory only");
+    engine::Log("Tapjoy: cannot append to " + engine::EscapeForLog(settings_.analyticsFile.string()) + " (" +
+                out.why() + "); events are kept in memory only");
   }
-}
-
-std::filesystem::path AnalyticsFileBeside(const std::filesystem::path& storeFile) {
-  return storeFile.parent_path() / "analytics.jsonl";
 }
 
 }  // namespace engine::sim

@@ -68,7 +68,4 @@ class TapjoySim final : public engine::System {
   std::vector<TrackedEvent> tracked_;
 };
 
-// The analytics file that goes with a store file: analytics.jsonl in the same folder.
-std::filesystem::path AnalyticsFileBeside(const std::filesystem::path& storeFile);
-
 }  // namespace engine::sim

@@ -83,8 +83,7 @@ TEST_F(TapjoySimTest, TrackedEventsAreAppendedAsJsonLinesOnlyWhileConnected) {
   const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "tapjoy_sim_events";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const std::filesystem::path file = engine::sim::AnalyticsFileBeside(dir / "prefs.db");
-  EXPECT_EQ(file, dir / "analytics.jsonl");
+  const std::filesystem::path file = dir / "analytics.jsonl";
 
   auto sdk = engine::sim::TapjoySim::Install(e, FirstAttempt(0.1f, true, file));
   engine::Tapjoy::TrackEvent("Tutorial Funnel", "too early", 0);
