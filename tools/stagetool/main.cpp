@@ -3,8 +3,8 @@
 //   stagetool check FILES...        one line per problem (exit status 1 if any), then
 //                                   warnings about stages that play but are odd
 //   stagetool solve 1-N             search launches until one clears; writes the replay
-//   stagetool shot 1-N out.png      the stage as the player sees it
-//   stagetool sheet out.png         every stage's shot, ten by ten, numbered
+//   stagetool shot 1-N out.png [--grey grey.png]   the stage as the player sees it
+//   stagetool sheet out.png [--grey grey.png]      every stage's shot, ten by ten, numbered
 //   stagetool contrast [1-N...] [--floor R]   every piece's and ball's contrast with the
 //                                   backdrop behind it (exit status 1 if one is below R)
 //   stagetool report [1-N...] [--csv FILE]   a table of the stages, by difficulty group
@@ -192,6 +192,9 @@ int main(int argc, char** argv) {
 
   CLI::App* sheet = cli.add_subcommand("sheet", "every stage's shot on one picture, ten by ten");
   sheet->add_option("out", outPng, "the PNG to write")->required();
+  std::string greyPng;
+  for (CLI::App* picture : {shot, sheet})
+    picture->add_option("--grey", greyPng, "also write a grey copy of the picture here");
 
   std::vector<std::string> contrastStages;
   double floor = kContrastFloor;
@@ -247,8 +250,14 @@ int main(int argc, char** argv) {
   }
   if (*check) return Check(files);
   if (*solve) return Solve(*stage, assetDir, attempts, workers, seed);
-  if (*shot) return TakeShot(*stage, assetDir, outPng);
-  if (*sheet) return MakeSheet(assetDir, outPng, workers);
+  if (*shot || *sheet) {
+    const int status = *shot ? TakeShot(*stage, assetDir, outPng) : MakeSheet(assetDir, outPng, workers);
+    if (status == 0 && !greyPng.empty() && !WriteGreyCopy(outPng, greyPng)) {
+      std::cerr << "cannot write the grey copy " << greyPng << "\n";
+      return 1;
+    }
+    return status;
+  }
   if (*contrast) {
     if (contrastList.empty())
       for (int n = 1; n <= stages::kLastStage; ++n) contrastList.push_back(n);
