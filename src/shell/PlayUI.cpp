@@ -49,6 +49,7 @@ void PlayUI::Describe(engine::Fields& f) {
   f("Btn_RestartFail", Btn_RestartFail);
   f("Btn_MenuFail", Btn_MenuFail);
   f("Text_Retry", Text_Retry);
+  f("Btn_Hint", Btn_Hint);
   f("Text_FailReason", Text_FailReason);
   f("g_FusionBurst", g_FusionBurst);
   f("failNum", failNum);
@@ -61,6 +62,7 @@ void PlayUI::Start() {
     if (*b) (*b)->onClick.AddListener(*this, [this] { Restart(); });
   for (auto* b : {&Btn_Menu, &Btn_MenuFail})
     if (*b) (*b)->onClick.AddListener(*this, [this] { GoMenu(); });
+  if (Btn_Hint) Btn_Hint->onClick.AddListener(*this, [this] { ShowHint(); });
 }
 
 void PlayUI::OnEnable() { ShowPlaying(); }
@@ -83,6 +85,24 @@ void PlayUI::ShowPlaying() {
   Show(Btn_RestartFail, false);
   Show(Btn_MenuFail, false);
   Show(Text_StageNum, true);
+  Show(Btn_Hint, HintOffered());
+}
+
+bool PlayUI::HintOffered() {
+  UIMain* main = UIMain::Instance();
+  if (!main || main->nowStage != hintStage_ || hintFails_ < kFailsBeforeHint) return false;
+  if (flightStage_ != hintStage_) {
+    flightStage_ = hintStage_;
+    flight_ = hint_ghost::LoadFlight(engine::Current().config().assetDir, stages::SceneName(hintStage_));
+  }
+  return flight_.has_value();
+}
+
+void PlayUI::ShowHint() {
+  UIMain* main = UIMain::Instance();
+  if (!main || !HintOffered()) return;
+  if (engine::Scene* stage = engine::Current().GetScene(stages::SceneName(main->nowStage)))
+    hint_ghost::ShowGhosts(*stage, *flight_);
 }
 
 void PlayUI::LeaveAttempt() {
@@ -149,6 +169,8 @@ void PlayUI::Clear() {
   Show(g_Message_Panel, true);
   Show(Btn_Restart, false);
   Show(Btn_Menu, false);
+  Show(Btn_Hint, false);
+  hintFails_ = 0;
   if (main.b_PassItem && g_Text_Destroy) {
     g_Text_Destroy->SetActive(true);
     InGameManager* manager = InGameManager::Instance();
@@ -217,7 +239,13 @@ void PlayUI::ShowFusion(const play_context::FusionSeen& fusion) {
 
 void PlayUI::Fail(std::optional<play_context::FailReason> why) {
   if (Shown(g_Text_Clear)) return;
+  if (outcome_ != Outcome::Failed) {
+    const int stage = Controller().nowStage;
+    hintFails_ = stage == hintStage_ ? hintFails_ + 1 : 1;
+    hintStage_ = stage;
+  }
   outcome_ = Outcome::Failed;
+  Show(Btn_Hint, false);
   Show(g_Message_Panel, true);
   Show(g_Text_Fail, true);
   if (Text_FailReason) {
@@ -265,10 +293,12 @@ void PlayUI::UIOn() {
   Show(Text_StageNum, true);
   Show(Btn_Restart, true);
   Show(Btn_Menu, true);
+  Show(Btn_Hint, HintOffered());
 }
 
 void PlayUI::UIOff() {
   Show(Text_StageNum, false);
   Show(Btn_Restart, false);
   Show(Btn_Menu, false);
+  Show(Btn_Hint, false);
 }

@@ -2,11 +2,13 @@
 // what happens when the stage ends — the clear message with the retry count, progress
 // saved and the advance to the next stage two seconds later; the fail message with its
 // own buttons; the video offer after every sixth fail; and when interstitials are asked
-// for.
+// for; and, from the third fail of a stage on, the hint button that shows the stage's
+// clearing flight flown by ghost balls.
 #pragma once
 
 #include <optional>
 
+#include "gameplay/hint_ghost.h"
 #include "gameplay/play_context.h"
 #include "platform/ui.h"
 
@@ -31,6 +33,7 @@ class PlayUI : public engine::Behaviour {
   engine::Ref<ui::Text> Text_Retry;
   engine::Ref<ui::Text> Text_FailReason;   // why the stage was lost, under the fail message
   engine::Ref<FusionBurst> g_FusionBurst;  // drawn over the clear message
+  engine::Ref<ui::Button> Btn_Hint;        // offered from the third fail: the clearing flight
   int failNum = 0;                         // fails counted towards the video offer
   int reTryNum = 0;                        // restarts counted towards an interstitial
   int goMenuNum = 0;                       // returns to the title from this screen
@@ -63,6 +66,11 @@ class PlayUI : public engine::Behaviour {
   // the play screen is (both are in the main scene).
   static UIMain& Controller();
   void ShowPlaying();
+  // The hint is offered once the stage now played has failed this often since it was
+  // entered or last cleared; offering it changes none of the counts above.
+  static constexpr int kFailsBeforeHint = 3;
+  bool HintOffered();
+  void ShowHint();
   // Drops the delayed advance or return and the fail buttons' slide of this attempt.
   void LeaveAttempt();
   void Restart();
@@ -72,4 +80,8 @@ class PlayUI : public engine::Behaviour {
   engine::Routine FailChange();
   Outcome outcome_ = Outcome::None;
   std::uint64_t failSlide_ = 0;  // the running FailChange, 0 when none
+  int hintStage_ = 0;            // the stage whose fails hintFails_ counts
+  int hintFails_ = 0;
+  int flightStage_ = 0;  // the stage flight_ was loaded for, 0 when none was tried
+  std::optional<hint_ghost::Flight> flight_;
 };

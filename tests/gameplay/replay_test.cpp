@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/stages.h"
+#include "gameplay/hint_ghost.h"
 #include "gameplay/stage_start.h"
 #include "stagetool/attempt.h"
 
@@ -42,6 +43,33 @@ TEST_P(StageSolution, ClearsTheStage) {
   // A first run has only stage 1 unlocked: the clear saves stage N as the progress (the
   // advance two seconds later unlocks the next one).
   EXPECT_EQ(run.savedClearStage, stage);
+}
+
+// The hint's ghosts fly the flight shipped beside the solution: it must be the flight the
+// solution makes on the stage as it is now, or the hint shows a path that no longer clears.
+TEST_P(StageSolution, ShipsTheFlightItFliesForTheHint) {
+  const int stage = GetParam();
+  const std::string scene = stages::SceneName(stage);
+  std::optional<hint_ghost::Flight> shipped = hint_ghost::LoadFlight(TWINORBS_ASSET_DIR, scene);
+  ASSERT_TRUE(shipped) << "no flight for " << scene << "; stagetool flight " << scene << " writes it";
+  std::string text;
+  std::vector<app::ReplayEvent> events;
+  std::string error;
+  ASSERT_TRUE(engine::ReadFile(std::string(TWINORBS_ASSET_DIR) + "/solutions/" + scene + ".replay", text));
+  ASSERT_TRUE(app::ParseReplay(text, events, error)) << error;
+  const int budget = stagetool::FrameBudget(events);
+  stagetool::RecordedFlight now = stagetool::RecordFlight(stage, TWINORBS_ASSET_DIR, std::move(events), budget);
+  ASSERT_EQ(now.outcome, PlayUI::Outcome::Cleared);
+  EXPECT_NEAR(shipped->frameSeconds, now.flight.frameSeconds, 1e-6f);
+  for (std::size_t b = 0; b < 2; ++b) {
+    SCOPED_TRACE("ball " + std::to_string(b + 1) + "; stagetool flight " + scene + " writes it anew");
+    ASSERT_EQ(shipped->paths[b].size(), now.flight.paths[b].size());
+    float worst = 0;
+    for (std::size_t i = 0; i < now.flight.paths[b].size(); ++i)
+      worst = std::max(worst, (shipped->paths[b][i] - now.flight.paths[b][i]).Magnitude());
+    // The file keeps three decimals.
+    EXPECT_LT(worst, 0.002f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageSolution, ::testing::ValuesIn(StagesWithFiles()),

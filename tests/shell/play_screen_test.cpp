@@ -32,7 +32,8 @@ void StartFromTitle(MainScene& s, int stage) {
 // The recorded clear of the stage being played.
 void PlayRecordedClear(MainScene& s, int stage) {
   s.PlaySolution(stage);
-  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15))
+      << "stage " << stage;
 }
 
 // From the title of a game of its own into stage 1 with START, and its recorded clear.
@@ -64,16 +65,8 @@ class PlayScreen : public ::testing::Test, protected MainScene {
   bool Loaded(int stage) { return game.engine().GetScene(stages::SceneName(stage)) != nullptr; }
   std::string Label(const char* path) { return Screen(path).GetComponent<ui::Text>()->text(); }
   // From the title into stage `stage` with its start button.
-  void EnterStage(int stage) {
-    main->nowStage = stage;
-    Tap("Canvas/Intro/BtnStart");
-    ASSERT_TRUE(StepUntil([&] { return Loaded(stage); }, 2));
-    game.Step(2);
-  }
-  void Clear(int stage) {
-    PlaySolution(stage);
-    ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Cleared; }, 15)) << "stage " << stage;
-  }
+  void EnterStage(int stage) { StartFromTitle(*this, stage); }
+  void Clear(int stage) { PlayRecordedClear(*this, stage); }
   void LaunchApart() { LaunchStageOneApart(*this); }
   // Both balls out of the play area: the stage fails.
   void Lose() {
@@ -123,7 +116,7 @@ TEST_F(PlayScreen, AClearShowsPerfectSavesProgressAndAdvancesTwoSecondsLater) {
   EXPECT_EQ(Label("Canvas/Play/Message/Text_Retry"), "Perfect");
   EXPECT_FALSE(Active("Canvas/Play/Btn_Restart"));
   EXPECT_EQ(game.store().GetInt("clearStage"), 1) << "clearing the best stage keeps it until the advance";
-  EXPECT_TRUE(game.log().Contains("achievement") || game.log().Contains("1"));
+  EXPECT_EQ(game.log().Count("achievement_perfect_play_"), 0) << "stage 1 reaches no achievement";
   game.StepSeconds(2.1f);
   EXPECT_EQ(main->nowStage, 2);
   EXPECT_EQ(game.store().GetInt("clearStage"), 2);
@@ -887,6 +880,115 @@ TEST(PlayScreenAlone, AnOutcomeOrLeavingWithoutTheControllerStopsADebugBuild) {
     EXPECT_DEATH(c.act(play), "keep the play screen in the main scene") << c.name;
   }
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// The flight the hint of stage 1 shows.
+hint_ghost::Flight StageOneFlight() {
+  std::optional<hint_ghost::Flight> flight = hint_ghost::LoadFlight(TWINORBS_ASSET_DIR, "1-1");
+  EXPECT_TRUE(flight);
+  return flight.value_or(hint_ghost::Flight{});
+}
+
+class Hint : public PlayScreen {
+ protected:
+  engine::Scene& StageOne() { return *game.engine().GetScene(stages::SceneName(1)); }
+  std::vector<HintGhost*> Ghosts() { return game.engine().FindObjectsOfType<HintGhost>(); }
+  // A fail of stage 1, and RETRY: the playing layout of the next attempt.
+  void FailAndRetry() {
+    Lose();
+    Tap("Canvas/Play/Btn_RestartFail");
+    ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::None && Loaded(1); }, 2));
+    game.Step(2);
+  }
+};
+
+TEST_F(Hint, TheThirdFailOffersItAndItsGhostsFlyTheClearingFlightMovingNothing) {
+  Boot();
+  EnterStage(1);
+  EXPECT_FALSE(Active("Canvas/Play/Btn_Hint"));
+  for (int fail = 1; fail <= 3; ++fail) {
+    ASSERT_NO_FATAL_FAILURE(FailAndRetry());
+    EXPECT_EQ(Active("Canvas/Play/Btn_Hint"), fail >= 3) << "after fail " << fail;
+  }
+  const int failNum = play().failNum, reTryNum = play().reTryNum;
+  const int restarts = game.store().GetInt("stageFail1", 0);
+  std::vector<engine::Vector3> balls;
+  for (PlayerFire* ball : game.engine().FindObjectsOfType<PlayerFire>()) balls.push_back(ball->transform().position());
+  ASSERT_EQ(balls.size(), 2u);
+
+  Tap("Canvas/Play/Btn_Hint");
+  game.Step();
+  ASSERT_EQ(Ghosts().size(), 2u);
+  const hint_ghost::Flight flight = StageOneFlight();
+  // Each ghost starts on the ball it follows and ends where that ball met the other.
+  for (HintGhost* ghost : Ghosts()) {
+    float toA = (ghost->transform().position().XY() - balls[0].XY()).Magnitude();
+    float toB = (ghost->transform().position().XY() - balls[1].XY()).Magnitude();
+    EXPECT_LT(std::min(toA, toB), 0.01f);
+  }
+  const float flightSeconds = static_cast<float>(flight.paths[0].size()) * flight.frameSeconds;
+  game.StepSeconds(0.4f + flightSeconds + 0.1f);
+  std::vector<HintGhost*> ended = Ghosts();
+  ASSERT_EQ(ended.size(), 2u) << "the ghosts stay a moment at the end";
+  for (std::size_t b = 0; b < 2; ++b) {
+    engine::Vector3 end = flight.paths[b].back();
+    bool found = false;
+    for (HintGhost* ghost : ended) found = found || (ghost->transform().position().XY() - end.XY()).Magnitude() < 0.01f;
+    EXPECT_TRUE(found) << "no ghost at the end of ball " << b + 1 << "'s flight";
+    // The line flown is drawn behind the ghost.
+    auto* trail = ended[b]->gameObject().GetComponent<engine::LineRenderer>();
+    ASSERT_NE(trail, nullptr);
+    EXPECT_GT(trail->positionCount(), 2);
+  }
+  game.StepSeconds(1.5f);
+  EXPECT_TRUE(Ghosts().empty());
+
+  // Nothing on the stage moved, and nothing the game counts changed.
+  std::vector<PlayerFire*> after = game.engine().FindObjectsOfType<PlayerFire>();
+  ASSERT_EQ(after.size(), 2u);
+  for (std::size_t b = 0; b < 2; ++b) {
+    EXPECT_EQ(after[b]->mSTATE(), PlayerFire::STATE::_NONE);
+    EXPECT_LT((after[b]->transform().position() - balls[b]).Magnitude(), 1e-4f);
+  }
+  EXPECT_EQ(play().outcome(), PlayUI::Outcome::None);
+  EXPECT_EQ(play().failNum, failNum);
+  EXPECT_EQ(play().reTryNum, reTryNum);
+  EXPECT_EQ(game.store().GetInt("stageFail1", 0), restarts);
+  EXPECT_FALSE(Active("Canvas/Video"));
+  // The player then plays, and the clear counts as without the hint.
+  ASSERT_NO_FATAL_FAILURE(Clear(1));
+  EXPECT_EQ(Label("Canvas/Play/Message/Text_Retry"), "Retry : " + std::to_string(restarts));
+}
+
+TEST_F(Hint, ItsCountIsOfTheStageNowPlayedAndStartsAgainAfterAClear) {
+  Boot();
+  EnterStage(1);
+  for (int fail = 1; fail <= 2; ++fail) ASSERT_NO_FATAL_FAILURE(FailAndRetry());
+  // A restart is not a fail.
+  Tap("Canvas/Play/Btn_Restart");
+  game.Step(3);
+  EXPECT_FALSE(Active("Canvas/Play/Btn_Hint"));
+  ASSERT_NO_FATAL_FAILURE(FailAndRetry());
+  EXPECT_TRUE(Active("Canvas/Play/Btn_Hint"));
+  // Not over the fail message: the button is of the playing layout only.
+  Lose();
+  EXPECT_FALSE(Active("Canvas/Play/Btn_Hint"));
+  Tap("Canvas/Play/Btn_RestartFail");
+  ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::None && Loaded(1); }, 2));
+  game.Step(2);
+  ASSERT_NO_FATAL_FAILURE(Clear(1));
+  EXPECT_FALSE(Active("Canvas/Play/Btn_Hint"));
+  // The advance to stage 2: its own count starts at none.
+  ASSERT_TRUE(StepUntil([&] { return Loaded(2); }, 4));
+  game.Step(2);
+  EXPECT_FALSE(Active("Canvas/Play/Btn_Hint"));
+  Tap("Canvas/Play/Btn_Menu");
+  EnterStage(1);
+  EXPECT_FALSE(Active("Canvas/Play/Btn_Hint")) << "stage 1 was cleared since its fails";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/headless_game.h"
 #include "common/stages.h"
@@ -62,7 +63,7 @@ AttemptResult RunToOutcome(app::HeadlessGame& game, int frame, int maxFrames) {
 
 }  // namespace
 
-std::optional<BallScreens> FindBalls(int stage, const std::string& assetDir, std::string& error) {
+std::optional<BallScreens> FindBalls(int stage, const std::string& assetDir, std::string& error, FullDrags* fullDrags) {
   std::vector<app::ReplayEvent> screen = {{1, ScreenEvent()}};
   auto game = StartGame(stage, assetDir, std::move(screen));
   game->Step(kFirstLaunchFrame - 2);
@@ -80,8 +81,33 @@ std::optional<BallScreens> FindBalls(int stage, const std::string& assetDir, std
     return std::nullopt;
   }
   BallScreens out;
-  for (std::size_t i = 0; i < 2; ++i) out[i] = camera->WorldToScreenPoint(balls[i]->transform().position()).XY();
+  for (std::size_t i = 0; i < 2; ++i) {
+    out[i] = camera->WorldToScreenPoint(balls[i]->transform().position()).XY();
+    // Strength is drag x 5 x strengthRate, up to maxPow.
+    if (fullDrags) (*fullDrags)[i] = balls[i]->maxPow / (5 * std::max(balls[i]->strengthRate, 1e-6f));
+  }
   return out;
+}
+
+std::vector<Launch> PlanOf(const std::vector<app::ReplayEvent>& events, const BallScreens& balls) {
+  std::vector<Launch> plan;
+  std::optional<engine::Vector2> grab;
+  for (const app::ReplayEvent& e : events) {
+    if (e.event.kind != engine::InputEvent::Kind::Touch) continue;
+    const engine::Touch& t = e.event.touch;
+    if (t.phase == engine::TouchPhase::Began) {
+      grab = t.position;
+      int ball = (t.position - balls[0]).Magnitude() <= (t.position - balls[1]).Magnitude() ? 0 : 1;
+      plan.push_back({ball, 0, 0, static_cast<int>(e.frame)});
+    } else if (t.phase == engine::TouchPhase::Ended && grab && !plan.empty()) {
+      engine::Vector2 flight = *grab - t.position;  // a slingshot: the flight is away from the pull
+      float degrees = std::atan2(flight.y, flight.x) * math::kRad2Deg;
+      plan.back().angleDegrees = degrees < 0 ? degrees + 360 : degrees;
+      plan.back().dragPixels = flight.Magnitude();
+      grab.reset();
+    }
+  }
+  return plan;
 }
 
 std::vector<app::ReplayEvent> DragsFor(const std::vector<Launch>& plan, const BallScreens& balls) {
@@ -110,6 +136,42 @@ int FrameBudget(const std::vector<app::ReplayEvent>& events) {
 AttemptResult PlayAttempt(int stage, const std::string& assetDir, std::vector<app::ReplayEvent> events, int maxFrames) {
   auto game = StartGame(stage, assetDir, std::move(events));
   return RunToOutcome(*game, 1, maxFrames);
+}
+
+RecordedFlight RecordFlight(int stage, const std::string& assetDir, std::vector<app::ReplayEvent> events,
+                            int maxFrames) {
+  std::uint64_t firstRelease = std::numeric_limits<std::uint64_t>::max();
+  for (const app::ReplayEvent& e : events)
+    if (e.event.kind == engine::InputEvent::Kind::Touch && e.event.touch.phase == engine::TouchPhase::Ended)
+      firstRelease = std::min(firstRelease, e.frame);
+  auto game = StartGame(stage, assetDir, std::move(events));
+  RecordedFlight out;
+  out.flight.frameSeconds = kFlightSampleFrames * app::HeadlessGame::kFrameStep;
+  std::vector<engine::Ref<engine::GameObject>> balls;
+  std::array<bool, 2> gone = {false, false};
+  for (int frame = 1; frame < maxFrames; ++frame) {
+    UIMain* ui = UIMain::Instance();
+    if (ui && ui->mPlay && ui->mPlay->outcome() != PlayUI::Outcome::None) {
+      out.outcome = ui->mPlay->outcome();
+      break;
+    }
+    if (balls.empty()) {
+      if (engine::Scene* scene = game->engine().GetScene(stages::SceneName(stage)))
+        for (PlayerFire* ball : game->engine().FindObjectsOfType<PlayerFire>())
+          if (ball->gameObject().scene() == scene) balls.emplace_back(&ball->gameObject());
+      if (balls.size() != 2) balls.clear();
+    }
+    if (balls.size() == 2 && static_cast<std::uint64_t>(frame) >= firstRelease &&
+        (frame - static_cast<int>(firstRelease)) % kFlightSampleFrames == 0) {
+      for (std::size_t b = 0; b < 2; ++b) {
+        // A ball once gone stays gone, even if its object lingers to the end of the frame.
+        gone[b] = gone[b] || !balls[b] || balls[b]->DestroyRequested();
+        if (!gone[b]) out.flight.paths[b].push_back(balls[b]->transform().position());
+      }
+    }
+    game->Step();
+  }
+  return out;
 }
 
 WaitingStage::WaitingStage(int stage, const std::string& assetDir)

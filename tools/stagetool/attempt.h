@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/replay.h"
+#include "gameplay/hint_ghost.h"
 #include "platform/math.h"
 #include "shell/PlayUI.h"
 
@@ -43,9 +44,18 @@ struct Launch {
 // Where the two balls appear on the screen before any launch, in pixels from the bottom left.
 using BallScreens = std::array<engine::Vector2, 2>;
 
-// Loads the stage as play does and reads its balls' screen positions; nothing (with a
-// reason in `error`) when the stage does not start or has not two balls.
-std::optional<BallScreens> FindBalls(int stage, const std::string& assetDir, std::string& error);
+// The drag, in reference pixels, past which each ball launches at its strongest.
+using FullDrags = std::array<float, 2>;
+
+// Loads the stage as play does and reads its balls' screen positions (and, when asked,
+// their full drags); nothing (with a reason in `error`) when the stage does not start or
+// has not two balls.
+std::optional<BallScreens> FindBalls(int stage, const std::string& assetDir, std::string& error,
+                                     FullDrags* fullDrags = nullptr);
+
+// The plan a recorded input plays: each grab's ball (the one it began on), its flight's
+// angle and drag, and its frame. Empty when the input grabs no ball.
+std::vector<Launch> PlanOf(const std::vector<app::ReplayEvent>& events, const BallScreens& balls);
 
 // The input of a plan: the screen size, then each launch's touch, two moves and release.
 std::vector<app::ReplayEvent> DragsFor(const std::vector<Launch>& plan, const BallScreens& balls);
@@ -58,6 +68,16 @@ struct AttemptResult {
 
 // Plays recorded input on a fresh game with a fresh store, for at most `maxFrames` frames.
 AttemptResult PlayAttempt(int stage, const std::string& assetDir, std::vector<app::ReplayEvent> events, int maxFrames);
+// Plays recorded input on a fresh game as PlayAttempt does, writing down where both balls
+// are every `sampleFrames` frames from the first release on: the flight a hint shows.
+struct RecordedFlight {
+  PlayUI::Outcome outcome = PlayUI::Outcome::None;
+  hint_ghost::Flight flight;
+};
+inline constexpr int kFlightSampleFrames = 2;
+RecordedFlight RecordFlight(int stage, const std::string& assetDir, std::vector<app::ReplayEvent> events,
+                            int maxFrames);
+
 // Frames an attempt with this input gets: ten seconds after its last event.
 int FrameBudget(const std::vector<app::ReplayEvent>& events);
 

@@ -13,6 +13,7 @@
 
 #include "attempt.h"
 #include "common/stages.h"
+#include "gameplay/piece_kinds.h"
 #include "gameplay/stage_start.h"
 #include "solver.h"
 #include "stage_names.h"

@@ -33,7 +33,7 @@ struct Worker {
   WaitingStage waiting(o.stage, o.assetDir);
   for (long i = worker; i < o.attempts; i += o.workers) {
     auto index = static_cast<std::uint64_t>(o.firstPlan + i);
-    std::vector<app::ReplayEvent> events = DragsFor(RandomPlan(o.seed, index), o.balls);
+    std::vector<app::ReplayEvent> events = DragsFor(o.planAt ? o.planAt(index) : RandomPlan(o.seed, index), o.balls);
     int budget = FrameBudget(events);
     std::optional<PlayUI::Outcome> outcome = waiting.PlayForked(events, budget);
     Report r{index, outcome == PlayUI::Outcome::Cleared ? 1 : 0, 0};
@@ -127,6 +127,7 @@ bool Search(const SearchOptions& o, SearchResult& result, std::string& error) {
         ++result.totals.attempts;
         if (r.cleared) {
           ++result.totals.clears;
+          if (o.keepClears) result.clearing.push_back(r.index);
           if (!result.firstClear || r.index < *result.firstClear) result.firstClear = r.index;
         }
         continue;
@@ -147,6 +148,7 @@ bool Search(const SearchOptions& o, SearchResult& result, std::string& error) {
       lastReport = Clock::now();
     }
     if (o.stopAtFirstClear && result.firstClear) break;
+    if (o.enoughClears > 0 && result.totals.clears >= o.enoughClears) break;
   }
   StopWorkers(workers);
   result.totals.seconds = std::chrono::duration<double>(Clock::now() - began).count();

@@ -34,6 +34,12 @@ struct SearchOptions {
   long firstPlan = 0;  // the index of the first of them, so a search can go on where one ended
   int workers = 1;
   bool stopAtFirstClear = false;
+  long enoughClears = 0;  // stop once this many plans cleared; 0: never
+  // The plan of an index; when empty, RandomPlan(seed, index). The workers are forked
+  // copies of the caller, so it may read the caller's data.
+  std::function<std::vector<Launch>(std::uint64_t)> planAt;
+  // Keep the index of every clearing plan in the result, not only the first.
+  bool keepClears = false;
   // Called now and then in the parent while the workers run.
   std::function<void(const SearchProgress&)> onProgress;
 };
@@ -41,6 +47,7 @@ struct SearchOptions {
 struct SearchResult {
   SearchProgress totals;
   std::optional<std::uint64_t> firstClear;  // the index of a clearing plan, if one was met
+  std::vector<std::uint64_t> clearing;      // with keepClears: every clearing index, in no order
 };
 
 // Tries plans firstPlan..firstPlan+attempts-1 of the seed. False (with a reason in `error`) when the workers

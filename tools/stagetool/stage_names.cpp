@@ -1,8 +1,7 @@
 #include "stage_names.h"
 
-#include <iterator>
-
 #include "common/stages.h"
+#include "gameplay/piece_kinds.h"
 
 namespace stagetool {
 
@@ -15,10 +14,8 @@ std::string SolutionPath(const std::string& assetDir, int stage) {
 }
 
 std::string KindName(int kind) {
-  // In the order of the piece kinds' numbers.
-  static const char* const kNames[] = {"plain",  "speed", "one-way", "bouncer",  "sticky",
-                                       "deadly", "size",  "wind",    "game-over"};
-  return kind >= 0 && kind < static_cast<int>(std::size(kNames)) ? kNames[kind] : "unknown";
+  const PieceKind* k = FindPieceKind(kind);
+  return k ? k->name : "unknown";
 }
 
 }  // namespace stagetool
