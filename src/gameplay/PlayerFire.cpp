@@ -1,5 +1,6 @@
 #include "gameplay/PlayerFire.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gameplay/InGameManager.h"
@@ -157,11 +158,12 @@ void PlayerFire::TouchCon(const engine::Touch& touch) {
       engine::Vector2 start = touchStart.XY();
       engine::Vector2 dir = start - touch.position;
       const engine::InputState& in = engine::Input();
-      float toRefX = kReferenceWidth / static_cast<float>(in.screenWidth());
-      float toRefY = kReferenceHeight / static_cast<float>(in.screenHeight());
-      engine::Vector2 startRef{start.x * toRefX, start.y * toRefY};
-      engine::Vector2 nowRef{touch.position.x * toRefX, touch.position.y * toRefY};
-      DrawTrajectory(dir, (startRef - nowRef).Magnitude());
+      // The reference screen is the 16:9 play area as the window shows it, whole and
+      // undistorted: one scale both ways, so a drag as long on the glass is as strong
+      // whichever way it points, on any window shape.
+      const float toRef = std::max(kReferenceWidth / static_cast<float>(in.screenWidth()),
+                                   kReferenceHeight / static_cast<float>(in.screenHeight()));
+      DrawTrajectory(dir, dir.Magnitude() * toRef);
       return;
     }
     case engine::TouchPhase::Ended:

@@ -10,6 +10,8 @@ using engine::Color;
 using engine::MeshCue;
 using engine::MeshRenderer;
 
+constexpr float kBallLift = 0.35f;
+
 // A look: the fill, the cue on it and, for plates, the rim.
 void Solid(MeshRenderer& r, Color fill, MeshCue cue, Color cueColor) {
   r.color = fill;
@@ -32,7 +34,7 @@ void Dress(const Landmark& piece, MeshRenderer& r) {
   r.rimColor = Color{0, 0, 0, 0};
   switch (piece.mTYPE) {
     case Landmark::_ONEWAY:
-      Plate(r, {0.07f, 0.14f, 0.32f, 1}, {0.32f, 0.58f, 1.0f, 1}, MeshCue::Arrows, {0.55f, 0.78f, 1.0f, 1});
+      Plate(r, {0.12f, 0.24f, 0.5f, 1}, {0.45f, 0.7f, 1.0f, 1}, MeshCue::Arrows, {0.55f, 0.78f, 1.0f, 1});
       r.cueDirection = OpenDirection(piece.mWAY);
       // The arrows hold still: a moving one would be cut in two by the edge of a small gate.
       r.cueSpeed = 0;
@@ -52,13 +54,13 @@ void Dress(const Landmark& piece, MeshRenderer& r) {
       r.cueSpeed = piece.addVelocity >= 1 ? 1.2f * std::clamp(piece.addVelocity, 1.0f, 4.0f) : -0.4f;
       break;
     case Landmark::_DIE:
-      Plate(r, {0.7f, 0.08f, 0.06f, 1}, {1.0f, 0.3f, 0.25f, 1}, MeshCue::Spikes, {1.0f, 0.55f, 0.5f, 1});
+      Plate(r, {0.7f, 0.08f, 0.06f, 1}, {1.0f, 0.45f, 0.4f, 1}, MeshCue::Spikes, {1.0f, 0.55f, 0.5f, 1});
       break;
     case Landmark::_GAMEOVER:
       Plate(r, {0.05f, 0.02f, 0.05f, 1}, {0.86f, 0.12f, 0.66f, 1}, MeshCue::Crosses, {0.95f, 0.3f, 0.8f, 1});
       break;
     case Landmark::_SizeChange:
-      Solid(r, {0.58f, 0.38f, 1.0f, 1}, piece.changeSize > 1 ? MeshCue::Plus : MeshCue::Minus, {1, 1, 1, 1});
+      Solid(r, {0.78f, 0.64f, 1.0f, 1}, piece.changeSize > 1 ? MeshCue::Plus : MeshCue::Minus, {1, 1, 1, 1});
       r.glow = 0.18f;
       r.glowColor = Color{0.78f, 0.66f, 1.0f, 0.7f};
       break;
@@ -71,7 +73,7 @@ void Dress(const Landmark& piece, MeshRenderer& r) {
       r.cueLevel = WindLevel(piece.windVelocity);
       break;
     default:  // plain pieces, and kinds the game does not know, which act as plain ones
-      Solid(r, {0.36f, 0.39f, 0.47f, 1}, MeshCue::None, {1, 1, 1, 1});
+      Solid(r, {0.66f, 0.7f, 0.78f, 1}, MeshCue::None, {1, 1, 1, 1});
       break;
   }
 }
@@ -112,6 +114,10 @@ void DressPiece(const Landmark& piece) {
 }
 
 void DressBall(MeshRenderer& ball) {
+  // Lifted a third of the way to white: the shading and the dark edge take much of a
+  // ball's light, and a darker hue (the pink ball) would sink into the backdrop.
+  ball.color = Color{ball.color.r + (1 - ball.color.r) * kBallLift, ball.color.g + (1 - ball.color.g) * kBallLift,
+                     ball.color.b + (1 - ball.color.b) * kBallLift, ball.color.a};
   ball.glow = 0.3f;
   ball.glowColor = Color{1, 1, 1, 0.75f};
 }

@@ -7,10 +7,12 @@
 // corner and y up (as engine::InputState reports touches); the screen's size is
 // engine::Input().screenWidth() / screenHeight().
 //
-// A camera draws over the whole screen. When its aspect has been set to something other
-// than the screen's (stage cameras are held at 16:9), the picture is stretched to the
-// screen, and ScreenToWorldPoint / WorldToScreenPoint stretch the same way, so what the
-// player touches is what they see.
+// A camera draws over the whole screen, never stretched. When its aspect has been set
+// (stage cameras are held at 16:9), that is the area of the view that the screen always
+// shows whole, centred and undistorted: on a narrower screen (4:3) the camera sees more
+// above and below it, on a wider one (21:9) more at its sides, and what lies there is the
+// backdrop. ScreenToWorldPoint / WorldToScreenPoint and the projection follow the same
+// fit, so what the player touches is what they see.
 //
 // Main thread only.
 #pragma once
@@ -60,7 +62,8 @@ class Camera : public Behaviour {
   // Marks the main camera of a scene, as Camera::main() finds it.
   bool isMain = false;
 
-  // Width / height of the picture: the one SetAspect gave, else the screen's.
+  // Width / height of the area always seen whole: the one SetAspect gave, else the
+  // screen's.
   float aspect() const;
   void SetAspect(float widthOverHeight);
   // Back to following the screen.
@@ -78,6 +81,13 @@ class Camera : public Behaviour {
   // object's scale is ignored.
   Matrix4 worldToCameraMatrix() const;
   Matrix4 projectionMatrix() const;
+
+  // Tangents of the half angles the screen shows, across and up: the field of view fitted
+  // to the screen as described above.
+  struct Frustum {
+    float halfX, halfY;
+  };
+  Frustum frustum() const;
 
   // The first active and enabled camera marked isMain, or null. Valid for this frame.
   static Camera* main();

@@ -128,6 +128,50 @@ TEST_F(BallTest, TheStrengthRingFollowsThePullAndGoesAtLaunch) {
   EXPECT_EQ(arcOf(), nullptr);
 }
 
+struct WindowCase {
+  int width, height;
+};
+
+class WindowShape : public BallTest, public ::testing::WithParamInterface<WindowCase> {};
+
+// On any window shape a finger on the ball as it is drawn grabs it, one 2.5 units beside
+// it does not, and a pull as long on the glass is as strong sideways as upwards, and as
+// strong as the same share of the play area's width on a 16:9 window.
+TEST_P(WindowShape, TouchesLandWhereTheBallIsDrawnAndPullsAreEvenBothWays) {
+  const WindowCase& c = GetParam();
+  game.SetScreen(c.width, c.height);
+  PlayWithBallAt({0, 0, 0});
+  PlayerFire& ball = *Ball("A");
+  game.Touch(0, TouchPhase::Began, ScreenOf({2.5f, 0, 0}));
+  Steps();
+  EXPECT_EQ(ball.mSTATE(), PlayerFire::_NONE) << "grabbed from beside the ball";
+  game.Touch(0, TouchPhase::Ended, ScreenOf({2.5f, 0, 0}));
+  Steps();
+  game.Touch(0, TouchPhase::Began, ScreenOf({0, 0, 0}));
+  Steps();
+  ASSERT_EQ(ball.mSTATE(), PlayerFire::_READY);
+  // Two world units of pull, as the window shows them, sideways and then downwards.
+  float strengths[2] = {};
+  for (int way = 0; way < 2; ++way) {
+    game.Touch(0, TouchPhase::Moved, ScreenOf(way == 0 ? Vector3{-2, 0, 0} : Vector3{0, -2, 0}));
+    Steps();
+    strengths[way] = ball.fireStrength();
+  }
+  // Two units are the same share of the play area on every window: of its 1920 reference
+  // pixels across, 2 / (2 · 20 · tan 30° · 16 / 9).
+  const float pull = 2 / (40 * std::tan(30 * math::kDeg2Rad) * 16 / 9) * PlayerFire::kReferenceWidth;
+  ASSERT_LT(pull * 5 * ball.strengthRate, ball.maxPow);
+  EXPECT_NEAR(strengths[0], pull * 5 * ball.strengthRate, strengths[0] * 0.01f);
+  EXPECT_NEAR(strengths[1], strengths[0], strengths[0] * 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowShape,
+                         ::testing::Values(WindowCase{1920, 1080}, WindowCase{1024, 768}, WindowCase{1280, 1024},
+                                           WindowCase{2560, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
 TEST_F(BallTest, LiftingWithoutAMoveLaunchesAtTheStrengthLeftOver) {
   PlayWithBallAt({0, 0, 0});
   Vector2 start = ScreenOf({0, 0, 0});

@@ -293,10 +293,11 @@ TEST(PieceLook, ZoneKeepsItsColourOnAnyBackdrop) {
 }
 
 // Width and height of what differs from the backdrop around a screen point.
-std::pair<int, int> Extent(const OffscreenScene& scene, int cx, int cy, int reach) {
+std::pair<int, int> Extent(const OffscreenScene& scene, int cx, int cy, int reach, int width = kWidth,
+                           int height = kHeight) {
   int minX = cx, maxX = cx, minY = cy, maxY = cy;
-  for (int y = std::max(0, cy - reach); y < std::min(kHeight, cy + reach); ++y)
-    for (int x = std::max(0, cx - reach); x < std::min(kWidth, cx + reach); ++x) {
+  for (int y = std::max(0, cy - reach); y < std::min(height, cy + reach); ++y)
+    for (int x = std::max(0, cx - reach); x < std::min(width, cx + reach); ++x) {
       Pixel p = scene.At(x, y);
       if (p.r + p.g + p.b < 12) continue;
       minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
@@ -324,5 +325,46 @@ TEST(PieceLook, BallsAreRoundInTheCorner) {
     EXPECT_GE(std::min(w, h), 32) << at.x << " " << at.y;
   }
 }
+
+struct ShapeCase {
+  int width, height;
+};
+
+class WindowShapes : public testing::TestWithParam<ShapeCase> {};
+
+// A stage camera held at 16:9 on a 4:3, 5:4 or 21:9 window draws the balls as round as on
+// a 16:9 one, in the middle and in the play area's corner, and as large as the play area
+// is scaled: 35 pixels across on 1280 x 720 (the ball and its glow) times the scale.
+TEST_P(WindowShapes, BallsStayRoundAndScaleWithThePlayArea) {
+  const ShapeCase& c = GetParam();
+  const float scale = std::min(c.width / 1280.0f, c.height / 720.0f);
+  for (Vector3 at : {Vector3{0, 0, 0}, Vector3{-18.5f, 10, 0}}) {
+    OffscreenScene scene(c.width, c.height);
+    ASSERT_TRUE(scene.ok());
+    engine::Camera& camera = scene.AddCamera({0, 0, -20});
+    camera.SetAspect(16.0f / 9);
+    engine::GameObject& ball = scene.engine().CreateObject("Ball");
+    ball.transform().SetPosition(at);
+    ball.transform().SetLocalScale({0.86f, 0.86f, 0.86f});
+    auto& mesh = ball.AddComponent<engine::MeshRenderer>();
+    mesh.shape = engine::MeshShape::Sphere;
+    mesh.color = Color{0.25f, 0.9f, 1, 1};
+    piece_look::DressBall(mesh);
+    scene.Render();
+    const Vector3 screen = camera.WorldToScreenPoint(at);
+    ASSERT_GT(screen.x, 0);
+    ASSERT_LT(screen.y, c.height);
+    auto [w, h] = Extent(scene, static_cast<int>(screen.x), static_cast<int>(screen.y), 60, c.width, c.height);
+    EXPECT_NEAR(static_cast<float>(w) / h, 1.0f, 0.06f) << at.x << ": " << w << " x " << h;
+    EXPECT_NEAR(0.5f * (w + h), 35 * scale, 3) << at.x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowShapes,
+                         testing::Values(ShapeCase{1280, 720}, ShapeCase{1024, 768}, ShapeCase{1280, 1024},
+                                         ShapeCase{1680, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace

@@ -5,8 +5,10 @@
 //   stagetool solve 1-N             search launches until one clears; writes the replay
 //   stagetool solve 1-N --readable  several clearing plans, also near the current solution;
 //                                   writes the most readable one, centred in its windows
-//   stagetool shot 1-N out.png      the stage as the player sees it
-//   stagetool sheet out.png         every stage's shot, ten by ten, numbered
+//   stagetool shot 1-N out.png [--grey grey.png]   the stage as the player sees it
+//   stagetool sheet out.png [--grey grey.png]      every stage's shot, ten by ten, numbered
+//   stagetool contrast [1-N...] [--floor R]   every piece's and ball's contrast with the
+//                                   backdrop behind it (exit status 1 if one is below R)
 //   stagetool report [1-N...] [--csv FILE]   a table of the stages, by difficulty group
 //   stagetool flight [1-N...]       records the flight of each solution for the hint
 //   stagetool tolerance [1-N...]    how far each shot of each replay may stray and still
@@ -24,6 +26,7 @@
 #include <CLI/CLI.hpp>
 
 #include "common/stages.h"
+#include "contrast.h"
 #include "line_check.h"
 #include "report.h"
 #include "sheet.h"
@@ -392,6 +395,16 @@ int main(int argc, char** argv) {
 
   CLI::App* sheet = cli.add_subcommand("sheet", "every stage's shot on one picture, ten by ten");
   sheet->add_option("out", outPng, "the PNG to write")->required();
+  std::string greyPng;
+  for (CLI::App* picture : {shot, sheet})
+    picture->add_option("--grey", greyPng, "also write a grey copy of the picture here");
+
+  std::vector<std::string> contrastStages;
+  double floor = kContrastFloor;
+  CLI::App* contrast = cli.add_subcommand(
+      "contrast", "every piece's and ball's contrast with the backdrop (every stage when none is named)");
+  contrast->add_option("stages", contrastStages, "stages, 1-N");
+  contrast->add_option("--floor", floor, "the lowest contrast ratio that passes")->check(CLI::Range(1.0, 21.0));
 
   std::string csv;
   ReportOptions reportOptions;
@@ -432,46 +445,43 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::vector<int> namedList;
-  for (const std::string& name : namedStages) {
-    std::optional<int> n = stages::ParseSceneName(name);
-    if (!n) {
-      std::cerr << "'" << name << "' is not a stage; stages are 1-1 to 1-100\n";
-      return 2;
-    }
-    namedList.push_back(*n);
-  }
-  if ((*tolerance || *flight) && namedList.empty())
-    for (int n = 1; n <= stages::kLastStage; ++n) namedList.push_back(n);
-  for (const std::string& name : reportStages) {
-    std::optional<int> n = stages::ParseSceneName(name);
-    if (!n) {
-      std::cerr << "'" << name << "' is not a stage; stages are 1-1 to 1-100\n";
-      return 2;
-    }
-    reportOptions.stages.push_back(*n);
-  }
-  if (*lines) {
-    std::vector<int> chosen;
-    for (const std::string& name : lineStages) {
+  std::vector<int> contrastList, lineList, namedList;
+  for (auto [names, list] : {std::pair{&reportStages, &reportOptions.stages}, std::pair{&contrastStages, &contrastList},
+                             std::pair{&lineStages, &lineList}, std::pair{&namedStages, &namedList}})
+    for (const std::string& name : *names) {
       std::optional<int> n = stages::ParseSceneName(name);
       if (!n) {
         std::cerr << "'" << name << "' is not a stage; stages are 1-1 to 1-100\n";
         return 2;
       }
-      chosen.push_back(*n);
+      list->push_back(*n);
     }
-    if (chosen.empty())
-      for (int n = 1; n <= stages::kLastStage; ++n) chosen.push_back(n);
-    return Lines(chosen, assetDir, angles, shares, workers);
+  if (*lines) {
+    if (lineList.empty())
+      for (int n = 1; n <= stages::kLastStage; ++n) lineList.push_back(n);
+    return Lines(lineList, assetDir, angles, shares, workers);
   }
   if (*check) return Check(files);
   if (*solve && readable) return SolveReadable(*stage, assetDir, attempts, workers, seed);
   if (*solve) return Solve(*stage, assetDir, attempts, workers, seed);
-  if (*shot) return TakeShot(*stage, assetDir, outPng);
-  if (*sheet) return MakeSheet(assetDir, outPng, workers);
-  if (*tolerance) return Tolerance(namedList, assetDir, workers, csv);
-  if (*flight) return WriteFlights(namedList, assetDir);
+  if (*shot || *sheet) {
+    const int status = *shot ? TakeShot(*stage, assetDir, outPng) : MakeSheet(assetDir, outPng, workers);
+    if (status == 0 && !greyPng.empty() && !WriteGreyCopy(outPng, greyPng)) {
+      std::cerr << "cannot write the grey copy " << greyPng << "\n";
+      return 1;
+    }
+    return status;
+  }
+  if (*contrast) {
+    if (contrastList.empty())
+      for (int n = 1; n <= stages::kLastStage; ++n) contrastList.push_back(n);
+    return RunContrast(contrastList, assetDir, floor, workers);
+  }
+  if (*tolerance || *flight) {
+    if (namedList.empty())
+      for (int n = 1; n <= stages::kLastStage; ++n) namedList.push_back(n);
+    return *tolerance ? Tolerance(namedList, assetDir, workers, csv) : WriteFlights(namedList, assetDir);
+  }
   reportOptions.assetDir = assetDir;
   reportOptions.workers = workers;
   std::vector<StageRow> rows = BuildReport(reportOptions);

@@ -47,10 +47,7 @@ std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
   if (scene.contains("objects"))
     for (const auto& o : scene["objects"]) visit(o);
   std::vector<std::string> out;
-  for (int k : kinds) {
-    const PieceKind* kind = FindPieceKind(k);
-    out.push_back(kind ? kind->name : "unknown");
-  }
+  for (int k : kinds) out.push_back(KindName(k));
   if (blocks) out.push_back("blocks");
   if (moving) out.push_back("moving");
   if (rotating) out.push_back("rotating");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -79,6 +80,24 @@ void DrawNumber(Sheet& sheet, int number, int x0, int y0) {
 }
 
 }  // namespace
+
+bool WriteGreyCopy(const std::string& inPng, const std::string& outPng) {
+  int w = 0, h = 0, channels = 0;
+  std::uint8_t* rgb = stbi_load(inPng.c_str(), &w, &h, &channels, 3);
+  if (!rgb) return false;
+  auto linear = [](std::uint8_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  std::vector<std::uint8_t> grey(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < grey.size(); ++i) {
+    const double y = 0.2126 * linear(rgb[i * 3]) + 0.7152 * linear(rgb[i * 3 + 1]) + 0.0722 * linear(rgb[i * 3 + 2]);
+    const double coded = y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1 / 2.4) - 0.055;
+    grey[i] = static_cast<std::uint8_t>(std::lround(std::clamp(coded, 0.0, 1.0) * 255));
+  }
+  stbi_image_free(rgb);
+  return stbi_write_png(outPng.c_str(), w, h, 1, grey.data(), w) != 0;
+}
 
 int MakeSheet(const std::string& assetDir, const std::string& outPng, int workers) {
   namespace fs = std::filesystem;

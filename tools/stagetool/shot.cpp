@@ -21,6 +21,11 @@ constexpr long kShotFrame = 90;
 }  // namespace
 
 int TakeShot(int stage, const std::string& assetDir, const std::string& outPng) {
+  return TakeShot(stage, assetDir, outPng, kScreenWidth, kScreenHeight, "");
+}
+
+int TakeShot(int stage, const std::string& assetDir, const std::string& outPng, int width, int height,
+             const std::string& dumpJson) {
   // Without its file the game would show the title in the stage's place.
   if (const std::string file = StagePath(assetDir, stage); !std::filesystem::exists(file)) {
     std::fprintf(stderr, "shot: there is no %s\n", file.c_str());
@@ -28,7 +33,7 @@ int TakeShot(int stage, const std::string& assetDir, const std::string& outPng) 
   }
   // The game itself draws the picture, in a process of its own: the tool then links none
   // of the window and drawing libraries, and its solver's workers fork cheaply.
-  const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
   std::vector<std::string> args = {TWINORBS_GAME_BINARY,
                                    "--headless",
                                    "--no-java",
@@ -43,6 +48,7 @@ int TakeShot(int stage, const std::string& assetDir, const std::string& outPng) 
                                    size,
                                    "--screenshot",
                                    outPng};
+  if (!dumpJson.empty()) args.insert(args.end(), {"--dump", dumpJson});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -1,6 +1,7 @@
 #include "stage_names.h"
 
 #include "common/stages.h"
+#include "gameplay/piece_kinds.h"
 
 namespace stagetool {
 
@@ -10,6 +11,11 @@ std::string StagePath(const std::string& assetDir, int stage) {
 
 std::string SolutionPath(const std::string& assetDir, int stage) {
   return assetDir + "/solutions/" + stages::SceneName(stage) + ".replay";
+}
+
+std::string KindName(int kind) {
+  const PieceKind* k = FindPieceKind(kind);
+  return k ? k->name : "unknown";
 }
 
 }  // namespace stagetool

@@ -9,4 +9,7 @@ namespace stagetool {
 std::string StagePath(const std::string& assetDir, int stage);
 std::string SolutionPath(const std::string& assetDir, int stage);
 
+// A piece kind's name by its number in stage files ("plain", "one-way", ...; "unknown").
+std::string KindName(int kind);
+
 }  // namespace stagetool

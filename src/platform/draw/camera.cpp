@@ -21,6 +21,16 @@ ScreenSize CurrentScreen() {
 
 }  // namespace
 
+Camera::Frustum Camera::frustum() const {
+  const ScreenSize s = CurrentScreen();
+  const float screen = s.width / s.height;
+  float halfY = std::tan(fieldOfView * math::kDeg2Rad * 0.5f);
+  // A set aspect is the area that must be seen whole and undistorted: a narrower screen
+  // sees more above and below it, a wider one more at its sides.
+  if (customAspect_ > 0 && screen < customAspect_) halfY *= customAspect_ / screen;
+  return {halfY * screen, halfY};
+}
+
 float Camera::aspect() const {
   if (customAspect_ > 0) return customAspect_;
   ScreenSize s = CurrentScreen();
@@ -41,20 +51,20 @@ void Camera::ResetAspect() { customAspect_ = 0; }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
   ScreenSize s = CurrentScreen();
-  float tanHalf = std::tan(fieldOfView * math::kDeg2Rad * 0.5f);
+  const Frustum f = frustum();
   float ndcX = 2 * screen.x / s.width - 1;
   float ndcY = 2 * screen.y / s.height - 1;
-  Vector3 local{ndcX * tanHalf * aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z};
+  Vector3 local{ndcX * f.halfX * screen.z, ndcY * f.halfY * screen.z, screen.z};
   return transform().position() + transform().rotation() * local;
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   ScreenSize s = CurrentScreen();
-  float tanHalf = std::tan(fieldOfView * math::kDeg2Rad * 0.5f);
+  const Frustum f = frustum();
   Vector3 local = transform().rotation().Inverse() * (world - transform().position());
   float z = std::fabs(local.z) > 1e-7f ? local.z : 1e-7f;
-  float ndcX = local.x / (z * tanHalf * aspect());
-  float ndcY = local.y / (z * tanHalf);
+  float ndcX = local.x / (z * f.halfX);
+  float ndcY = local.y / (z * f.halfY);
   return {(ndcX + 1) * 0.5f * s.width, (ndcY + 1) * 0.5f * s.height, local.z};
 }
 
@@ -64,7 +74,8 @@ Matrix4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4 Camera::projectionMatrix() const {
-  return Matrix4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+  const Frustum f = frustum();
+  return Matrix4::Perspective(2 * std::atan(f.halfY) * math::kRad2Deg, f.halfX / f.halfY, nearClipPlane, farClipPlane);
 }
 
 Camera* Camera::main() {

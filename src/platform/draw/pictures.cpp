@@ -202,7 +202,7 @@ void RegisterBuiltinPictures() {
   });
   for (int group = 0; group < 10; ++group) {
     RegisterPicture("bg/" + std::to_string(group), 64, 256,
-                    MakeVerticalGradient(64, 256, GroupColor(group, 1.0f), GroupColor(group, 0.35f)));
+                    MakeVerticalGradient(64, 256, GroupColor(group, 0.25f), GroupColor(group, 0.1f)));
   }
 }
 

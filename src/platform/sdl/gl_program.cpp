@@ -17,13 +17,16 @@ uniform mat4 u_viewProjection;
 uniform mat4 u_model;
 uniform mat3 u_normalMatrix;
 uniform int u_flat;
+uniform int u_cue;
 out vec3 v_normal;
 out vec3 v_local;
 void main() {
   v_normal = u_normalMatrix * a_normal;
   v_local = a_position;
   vec3 p = a_position;
-  if (u_flat != 0) p.z = 0.5;
+  // A hazard's plate (teeth or X marks) stands just in front of other plates, so a deadly
+  // piece that moves through a zone shows over it.
+  if (u_flat != 0) p.z = u_cue == 6 || u_cue == 7 ? 0.45 : 0.5;
   gl_Position = u_viewProjection * u_model * vec4(p, 1.0);
 }
 )",
@@ -141,7 +144,9 @@ void main() {
       n = normalize(n + normalize(outwards) * (1.0 - edge / 0.16) * 1.2);
     }
     float diffuse = max(dot(n, u_towardsLight), 0.0);
-    c *= 0.42 + 0.62 * diffuse;
+    // The ambient part keeps a face turned from the light (a turning bar's side) clear of
+    // a dark backdrop.
+    c *= 0.55 + 0.5 * diffuse;
   }
 #ifdef WITH_CUES
   if (u_rimColor.a > 0.0) {
@@ -194,7 +199,7 @@ void main() {
     if (gem) {
       // Flat facets: a table in the middle and four sloping faces, lit like the pieces.
       vec3 n = d < 0.55 ? vec3(0.0, 0.0, -1.0) : normalize(vec3(sign(q.x) * 0.6, sign(q.y) * 0.6, -0.55));
-      c = u_color.rgb * (0.42 + 0.62 * max(dot(n, u_towardsLight), 0.0));
+      c = u_color.rgb * (0.55 + 0.5 * max(dot(n, u_towardsLight), 0.0));
       if (abs(d - 0.55) < 0.04 || d > 0.93) c *= 0.55;
       q /= 0.8;
     } else {

@@ -92,6 +92,51 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndPlacements, ScreenToWorldRoundTrip,
                                          RoundTrip{"held_at_16x9_on_4x3", 1024, 768, {0, 0, -10}, {}, 60, 16.0f / 9}),
                          [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
 
+struct Fit {
+  int width, height;
+  bool sideBars;  // wider than 16:9: the play area spans the height, the sides show more
+};
+
+class HeldAspect : public CameraTest, public testing::WithParamInterface<Fit> {};
+
+// A stage camera held at 16:9 shows its whole 16:9 play area on any window, centred and
+// undistorted (a unit is as many pixels across as up), and the projection the renderer
+// draws with puts every point where WorldToScreenPoint says, so touches land on what is
+// drawn.
+TEST_P(HeldAspect, FitsThePlayAreaInsideTheWindowUndistorted) {
+  const Fit& c = GetParam();
+  Screen(c.width, c.height);
+  engine::Camera& cam = AddCamera("Main Camera", {0, 0, -20});
+  cam.SetAspect(16.0f / 9);
+  const float halfHeight = 20 * std::tan(30 * math::kDeg2Rad), halfWidth = halfHeight * 16 / 9;
+  const Vector3 centre = cam.WorldToScreenPoint({0, 0, 0});
+  EXPECT_NEAR(centre.x, c.width / 2.0f, 1e-2f);
+  EXPECT_NEAR(centre.y, c.height / 2.0f, 1e-2f);
+  const float across = cam.WorldToScreenPoint({1, 0, 0}).x - centre.x;
+  const float up = cam.WorldToScreenPoint({0, 1, 0}).y - centre.y;
+  EXPECT_NEAR(across / up, 1.0f, 1e-4f) << "stretched";
+  const Vector3 corner = cam.WorldToScreenPoint({halfWidth, halfHeight, 0});
+  EXPECT_LE(corner.x, c.width + 0.01f);
+  EXPECT_LE(corner.y, c.height + 0.01f);
+  // The play area meets the window's edges on one axis: it is as large as fits.
+  EXPECT_NEAR(c.sideBars ? corner.y : corner.x, c.sideBars ? c.height : c.width, 0.01f);
+  const engine::Matrix4 viewProjection = cam.projectionMatrix() * cam.worldToCameraMatrix();
+  for (Vector3 world : {Vector3{halfWidth, -halfHeight, 0}, Vector3{-5, 7, 0}, Vector3{3, 2, 4}}) {
+    const Vector3 ndc = viewProjection.MultiplyPoint(world), screen = cam.WorldToScreenPoint(world);
+    EXPECT_NEAR((ndc.x + 1) * 0.5f * c.width, screen.x, 0.05f);
+    EXPECT_NEAR((ndc.y + 1) * 0.5f * c.height, screen.y, 0.05f);
+    ExpectNear(cam.ScreenToWorldPoint(screen), world, 1e-3f);
+  }
+  EXPECT_FLOAT_EQ(cam.aspect(), 16.0f / 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HeldAspect,
+                         testing::Values(Fit{1920, 1080, false}, Fit{1024, 768, false}, Fit{1280, 1024, false},
+                                         Fit{2560, 1080, true}, Fit{720, 1280, false}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
 TEST_F(CameraTest, AspectFollowsTheScreenUntilOneIsSet) {
   Screen(1000, 500);
   engine::Camera& cam = AddCamera("Main Camera", {});
