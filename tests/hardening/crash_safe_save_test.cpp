@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "app/log_capture.h"
 #include "hardening/save_rounds.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(CrashSafeSave, EveryKillLeavesASoundStoreHoldingTheLastConfirmedSaveOrTheOn
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path store = dir / "prefs.db";
-  test::LogCapture log;
+  app::LogCapture log;
 
   const auto seed = static_cast<unsigned>(std::random_device{}());
   std::mt19937 random(seed);
@@ -155,7 +155,7 @@ TEST(OneGamePerStore, ASecondGameReadsTheStoreAndSavesNothing) {
   std::string firstSave;
   for (char c = 0; c != '\n' && read(first.output, &c, 1) == 1;) firstSave += c;
   ASSERT_FALSE(firstSave.empty()) << "the first game never saved";
-  test::LogCapture log;
+  app::LogCapture log;
   {
     auto second = engine::SqliteStore::Open(store);
     EXPECT_GE(second->GetInt("clearStage", 0), 1);
@@ -186,7 +186,7 @@ TEST(OneGamePerStore, ASecondGameSavesOnceTheFirstHasGone) {
     std::string firstSave;
     for (char ch = 0; ch != '\n' && read(first.output, &ch, 1) == 1;) firstSave += ch;
     ASSERT_FALSE(firstSave.empty()) << "the first game never saved";
-    test::LogCapture log;
+    app::LogCapture log;
     auto second = engine::SqliteStore::Open(store);
     const int secondRead = second->GetInt("clearStage", 0);
     second->SetInt("clearStage", c.secondsOwn);

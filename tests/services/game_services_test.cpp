@@ -2,11 +2,11 @@
 // reports, the sign-in at start, and the options screen's sign-in switch.
 #include <gtest/gtest.h>
 
+#include "app/log_capture.h"
 #include "platform/sim/game_services_sim.h"
 #include "platform/ui.h"
 #include "services/GPGSIds.h"
 #include "services/game_services.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ class GameServicesTest : public ::testing::Test {
     return screen;
   }
 
-  test::LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
   std::shared_ptr<engine::MemoryStore> store = std::make_shared<engine::MemoryStore>();
   std::shared_ptr<engine::sim::GameServicesSim> platform;

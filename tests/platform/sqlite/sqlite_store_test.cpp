@@ -10,9 +10,9 @@
 #include <limits>
 #include <thread>
 
+#include "app/log_capture.h"
 #include "platform/sqlite/faulty_vfs.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class Store : public ::testing::Test {
     return out;
   }
   fs::path dir, path;
-  test::LogCapture log;
+  app::LogCapture log;
 };
 
 TEST_F(Store, FlushedWritesReadBackAfterReopeningAndUnflushedOnesDoNot) {
