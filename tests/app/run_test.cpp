@@ -84,6 +84,7 @@ TEST_F(GameBinary, AStoreOfAnyBytesDumpsAsJsonAndLogsShortLines) {
     store->SetInt("clearStage", 3);
     store->SetString("b_Sound_BGM", std::string(1 << 20, 'x'));
     store->SetString("bad\xff\xfe", "\xc0\x80 and \xed\xa0\x80");
+    store->SetString("overlong", "\xe0\x80\x80 and \xf0\x80\x80\x80");
     ASSERT_TRUE(store->Flush());
   }
   RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --dump " + P("out.json"));
@@ -93,6 +94,24 @@ TEST_F(GameBinary, AStoreOfAnyBytesDumpsAsJsonAndLogsShortLines) {
   auto dump = nlohmann::json::parse(in);
   EXPECT_EQ(dump["store"]["clearStage"], 3);
   EXPECT_EQ(dump["store"]["bad\\xff\\xfe"], "\\xc0\\x80 and \\xed\\xa0\\x80");
+  EXPECT_EQ(dump["store"]["overlong"], "\\xe0\\x80\\x80 and \\xf0\\x80\\x80\\x80");
+}
+
+// A headless run goes far faster than real time; the Vexa SDK's Java side answers on its
+// game time, so its reports arrive when a window would see them: with the slow profile,
+// each answer 8 s after its request.
+TEST_F(GameBinary, AHeadlessRunMeetsTheVexaReportsOnGameTime) {
+  struct Case {
+    int frames;
+    bool initialised, ready;
+  };
+  for (Case c : {Case{300, false, false}, Case{1500, true, true}}) {
+    const std::string frames = std::to_string(c.frames);
+    RunResult r = RunGame("--no-webview --ads slow --frames " + frames + " --store " + P("prefs.db"));
+    ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+    EXPECT_EQ(r.output.find("OnInit : True") != std::string::npos, c.initialised) << frames << " frames\n" << r.output;
+    EXPECT_EQ(r.output.find("OnReady : ") != std::string::npos, c.ready) << frames << " frames\n" << r.output;
+  }
 }
 
 TEST_F(GameBinary, AnEmptyStorePathIsRefusedAndTheRunKeepsProgressInMemory) {
