@@ -114,6 +114,26 @@ TEST_F(GameBinary, AHeadlessRunMeetsTheVexaReportsOnGameTime) {
   }
 }
 
+// The clear of a stage cleared before sets its restart count to 0 without a flush of its
+// own: the end of the run saves it, so the next run shows "Perfect", not an old "Retry : 3".
+TEST_F(GameBinary, AClearedRestartCountIsSavedWhenTheRunEnds) {
+  {
+    app::LogCapture quiet;
+    auto store = engine::SqliteStore::Open(P("prefs.db"));
+    store->SetInt("clearStage", 5);
+    store->SetInt("stageFail1", 3);
+    ASSERT_TRUE(store->Flush());
+  }
+  RunResult r = RunGame("--play 1 --no-java --frames 200 --store " + P("prefs.db") + " --replay " +
+                        std::string(TWINORBS_ASSET_DIR) + "/solutions/1-1.replay");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_NE(r.output.find("스테이지1클리어"), std::string::npos) << "the stage was cleared\n" << r.output;
+  app::LogCapture quiet;
+  auto store = engine::SqliteStore::Open(P("prefs.db"));
+  EXPECT_EQ(store->GetInt("stageFail1", -1), 0);
+  EXPECT_EQ(store->GetInt("clearStage", -1), 5);
+}
+
 TEST_F(GameBinary, AnEmptyStorePathIsRefusedAndTheRunKeepsProgressInMemory) {
   RunResult r = RunGame("--frames 5 --store '' --dump " + P("out.json"));
   ASSERT_EQ(r.exitCode, 0) << r.output;
