@@ -7,13 +7,19 @@
 #include "services/start_page.h"
 
 namespace {
-// The page's texts are outside input: escaped so that they cannot forge log lines.
+// The page's texts are outside input: escaped so that they cannot forge log lines, and
+// shortened so that a page cannot fill the log with one line.
+constexpr std::size_t kMaxLoggedPageText = 500;
 std::string Bracketed(std::string_view tag, const std::string& text) {
-  return std::string(tag) + " [" + engine::EscapeForLog(text) + "]";
+  return std::string(tag) + " [" + engine::ShortenForLog(text, kMaxLoggedPageText) + "]";
 }
 
-// A page can send the player out to a browser no more often than this.
+// A page can send the player out to a browser no more often than this, and no more than
+// so many times in a run.
 constexpr double kSecondsBetweenOutsidePages = 1.0;
+constexpr int kMaxOutsidePages = 5;
+// Lines a page may have logged in one second; the rest are counted and said in one line.
+constexpr int kMaxPageLinesPerSecond = 20;
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -49,20 +55,20 @@ void WebViewScript::Start() {
 void WebViewScript::StartWebView() {
   webViewObject = &gameObject().AddComponent<engine::WebViewObject>();
   engine::WebViewCallbacks callbacks;
-  callbacks.message = [](const std::string& msg) { engine::Log(Bracketed("cb", msg)); };
+  callbacks.message = [this](const std::string& msg) { PageLog(Bracketed("cb", msg)); };
   callbacks.error = [this](const std::string& msg) {
-    engine::Log(Bracketed("err", msg));
+    PageLog(Bracketed("err", msg));
     GameStart();
   };
   callbacks.httpError = [this](const std::string& msg) {
-    engine::Log(Bracketed("httpErr", msg));
+    PageLog(Bracketed("httpErr", msg));
     GameStart();
   };
   callbacks.started = [this](const std::string& msg) {
-    engine::Log(Bracketed("started", msg));
+    PageLog(Bracketed("started", msg));
     StartCheck(msg);
   };
-  callbacks.loaded = [](const std::string& msg) { engine::Log(Bracketed("ld", msg)); };
+  callbacks.loaded = [this](const std::string& msg) { PageLog(Bracketed("ld", msg)); };
   webViewObject->Init(std::move(callbacks), false, "");
   webViewObject->LoadURL(start_page::URL());
   webViewObject->SetVisibility(true);
@@ -84,8 +90,25 @@ void WebViewScript::GameStart() {
   engine::Current().LoadScene("main", engine::LoadSceneMode::Single);
 }
 
+void WebViewScript::PageLog(const std::string& line) {
+  const double now = engine::Current().unscaledTime();
+  if (now - pageLinesSince_ >= 1.0) {
+    if (pageLinesDropped_ > 0)
+      engine::Log("WebViewScript: " + std::to_string(pageLinesDropped_) + " lines of the page not logged (more than " +
+                  std::to_string(kMaxPageLinesPerSecond) + " a second)");
+    pageLinesSince_ = now;
+    pageLines_ = 0;
+    pageLinesDropped_ = 0;
+  }
+  if (++pageLines_ > kMaxPageLinesPerSecond) {
+    ++pageLinesDropped_;
+    return;
+  }
+  engine::Log(line);
+}
+
 void WebViewScript::StartCheck(const std::string& url) {
-  engine::Log(engine::EscapeForLog(url));
+  PageLog(engine::ShortenForLog(url, kMaxLoggedPageText));
   if (url.find("close") != std::string::npos) {
     GameStart();
     return;
@@ -97,6 +120,13 @@ void WebViewScript::StartCheck(const std::string& url) {
     engine::Log("WebViewScript: store link not opened, one a second at most: " + engine::ShortenForLog(url));
     return;
   }
+  if (outsidePages_ >= kMaxOutsidePages) {
+    if (outsidePages_++ == kMaxOutsidePages)
+      engine::Log("WebViewScript: store links not opened any more, " + std::to_string(kMaxOutsidePages) +
+                  " a run at most");
+    return;
+  }
+  ++outsidePages_;
   lastOutsidePage_ = now;
   engine::OpenURL(url);
 }

@@ -30,6 +30,14 @@ class WebViewScript : public engine::Behaviour {
 
   engine::Ref<engine::WebViewObject> webViewObject;
   bool b_end = false;
+  // A line for the page, within the page's share of the log.
+  void PageLog(const std::string& line);
+
   // When a page last went to the system browser (unscaled seconds); none yet.
   std::optional<double> lastOutsidePage_;
+  int outsidePages_ = 0;  // store links a page opened outside, this run
+  // The page's lines in the second that began at pageLinesSince_ (unscaled seconds).
+  double pageLinesSince_ = -1.0;
+  int pageLines_ = 0;
+  int pageLinesDropped_ = 0;
 };

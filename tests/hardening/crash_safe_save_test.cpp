@@ -188,9 +188,17 @@ TEST(OneGamePerStore, ASecondGameSavesOnceTheFirstHasGone) {
     ASSERT_FALSE(firstSave.empty()) << "the first game never saved";
     app::LogCapture log;
     auto second = engine::SqliteStore::Open(store);
+    const int secondRead = second->GetInt("clearStage", 0);
     second->SetInt("clearStage", c.secondsOwn);
     second->SetString("b_Sound_BGM", "False");
     EXPECT_FALSE(second->Flush()) << c.name;
+    // The first game saves past what the second read, so the file has moved on.
+    for (int saved = 0; saved <= secondRead;) {
+      std::string line;
+      for (char ch = 0; ch != '\n' && read(first.output, &ch, 1) == 1;) line += ch;
+      ASSERT_FALSE(line.empty()) << c.name << ": the first game stopped saving";
+      saved = std::stoi(line);
+    }
     ::kill(first.pid, SIGKILL);
     waitpid(first.pid, nullptr, 0);
     const int last = LastConfirmedSave(first.output, std::stoi(firstSave));

@@ -250,6 +250,19 @@ TEST_F(WebViewScriptTest, APageOpensAtMostOneOutsidePageASecond) {
   EXPECT_EQ(opened.size(), 2u) << "a second later the next one opens";
 }
 
+// However slowly a page asks, it sends the player outside a few times a run at most.
+TEST_F(WebViewScriptTest, APageOpensAFewOutsidePagesARunAtMost) {
+  Boot();
+  opened.clear();
+  const std::string link = "https://play.google.com/store/apps/details?id=com.twinorbs";
+  for (int i = 0; i < 10; ++i) {
+    host->FollowLink(link);
+    Step(70);  // more than a second apart
+  }
+  EXPECT_EQ(opened.size(), 5u);
+  EXPECT_EQ(log.Count("5 a run at most"), 1);
+}
+
 TEST_F(WebViewScriptTest, ErrorsStartTheGameAfterTheirLogLine) {
   struct Case {
     Answer answer;

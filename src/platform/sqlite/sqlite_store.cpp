@@ -371,11 +371,12 @@ KeyValueStore::Changes SqliteStore::Merge(const Changes& changes, const Values& 
   Changes merged;
   for (const auto& [key, change] : changes) {
     const auto theirs = onFile.find(key);
-    const bool untouched = read_ && [&, &key = key] {
+    bool untouched = false;  // the file still holds what this run read under the key
+    if (read_) {
       const auto base = read_->find(key);
-      if (base == read_->end() || theirs == onFile.end()) return base == read_->end() && theirs == onFile.end();
-      return base->second == theirs->second;
-    }();
+      const bool wasThere = base != read_->end(), isThere = theirs != onFile.end();
+      untouched = wasThere == isThere && (!wasThere || base->second == theirs->second);
+    }
     const auto* mine = change ? std::get_if<std::int32_t>(&*change) : nullptr;
     const auto* other = theirs != onFile.end() ? std::get_if<std::int32_t>(&theirs->second) : nullptr;
     // Changed on the file since this run read it (another game saved meanwhile), or never

@@ -44,6 +44,15 @@ void ServeShippedPage(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
+// No page may save a file on the player's machine: a download is stopped however it
+// started (a link with "download", a response the view cannot show).
+void RefuseDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  webkit_download_cancel(download);
+  engine::Log("web view: a download of " + engine::ShortenForLog(uri ? uri : "", 200) + " was refused");
+}
+
 // GTK can be started once per process; the answer holds for the rest of it.
 bool StartGtk() {
   if (gGtk == Gtk::NotTried) {
@@ -55,6 +64,7 @@ bool StartGtk() {
       const std::string scheme(engine::kShippedPageScheme);
       webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), scheme.c_str(), ServeShippedPage,
                                              nullptr, nullptr);
+      g_signal_connect(webkit_web_context_get_default(), "download-started", G_CALLBACK(RefuseDownload), nullptr);
     }
   }
   return gGtk == Gtk::Running;
@@ -177,7 +187,15 @@ class WebKitHost::Page final : public engine::WebViewObject::Page {
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self) {
     auto* page = static_cast<Page*>(self);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      // What the view cannot show, WebKit would save as a file: refused instead.
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
+      const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      engine::Log("web view: a download of " + engine::ShortenForLog(uri ? uri : "", 200) + " was refused");
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -76,8 +77,74 @@ class PrivateDisplay {
   std::string name_;
 };
 
+// A hostile page: it floods the log with messages and tries to save files, by a link with
+// "download" and by opening a file the view cannot show. Nothing lands on the machine, and
+// the log gets short lines at a bounded rate.
+// GTK opens its display once per process: every test shares the one server.
+const PrivateDisplay& SharedDisplay() {
+  static PrivateDisplay display;
+  return display;
+}
+
+TEST(WebKitStartPageTest, AHostilePageSavesNoFileAndCannotFloodTheLog) {
+  const PrivateDisplay& display = SharedDisplay();
+  if (display.name().empty()) GTEST_SKIP() << "WebKitGTK cannot start here: no Xvfb to give it a display";
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("hostile-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "home");
+  std::filesystem::create_directories(root / "assets" / "web");
+  struct Cleanup {
+    std::filesystem::path root;
+    ~Cleanup() { std::filesystem::remove_all(root); }
+  } cleanup{root};
+  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("HOME", (root / "home").c_str(), 1);
+  setenv("XDG_DOWNLOAD_DIR", (root / "home" / "Downloads").c_str(), 1);
+  std::filesystem::create_directory_symlink(std::filesystem::absolute(TWINORBS_ASSET_DIR) / "scenes",
+                                            root / "assets" / "scenes");
+  std::ofstream(root / "assets" / "web" / "evil.desktop") << "[Desktop Entry]\nExec=true\n";
+  std::ofstream(root / "assets" / "web" / "evil.html") << R"(<!doctype html><html><body><script>
+const game = window.webkit.messageHandlers.game;
+game.postMessage('x'.repeat(1000000));
+for (let i = 0; i < 500; i++) game.postMessage('flood ' + i);
+const a = document.createElement('a');
+a.href = URL.createObjectURL(new Blob(['[Desktop Entry]']));
+a.download = 'evil.desktop';
+document.body.appendChild(a);
+a.click();
+setTimeout(() => { location.href = 'twinorbs://web/evil.desktop'; }, 1500);
+</script></body></html>)";
+
+  app::LogCapture log;
+  engine::Engine e(engine::EngineConfig{root / "assets"});
+  ui::RegisterComponents();
+  RegisterServiceComponents();
+  auto host = std::make_shared<engine::webkit::WebKitHost>();
+  e.AddSystem(host);
+  e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
+  start_page::SetAddress("twinorbs://web/evil.html");
+  struct RestoreAddress {
+    ~RestoreAddress() { start_page::SetAddress(""); }
+  } restore;
+  e.LoadScene("startup");
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (log.Count("was refused") < 2 && !log.Contains("err [") && Clock::now() < deadline) {
+    e.Frame(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (log.Contains("err [WebKitGTK cannot start")) GTEST_SKIP() << "WebKitGTK cannot start on " << display.name();
+  EXPECT_EQ(log.Count("was refused"), 2);
+  for (const auto& f : std::filesystem::recursive_directory_iterator(root / "home"))
+    EXPECT_EQ(f.path().filename().string().find("evil"), std::string::npos) << f.path();
+  EXPECT_LE(log.Count("cb [flood"), 20);
+  EXPECT_TRUE(log.Contains("lines of the page not logged"));
+  for (const std::string& line : log.lines()) EXPECT_LT(line.size(), 1000u) << line.substr(0, 100);
+}
+
 TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGame) {
-  PrivateDisplay display;
+  const PrivateDisplay& display = SharedDisplay();
   if (display.name().empty()) GTEST_SKIP() << "WebKitGTK cannot start here: no Xvfb to give it a display";
   setenv("DISPLAY", display.name().c_str(), 1);
   setenv("GDK_BACKEND", "x11", 1);
