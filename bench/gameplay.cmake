@@ -3,4 +3,4 @@
 target_sources(twinorbs_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gameplay_bench.cpp)
 target_link_libraries(twinorbs_bench PRIVATE twinorbs_gameplay twinorbs_bullet twinorbs_draw)
 # The whole headless game for the frame of an aimed stage.
-target_link_libraries(twinorbs_bench PRIVATE twinorbs_testsupport)
+target_link_libraries(twinorbs_bench PRIVATE twinorbs_headless_game)

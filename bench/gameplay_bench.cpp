@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/headless_game.h"
 #include "common/stages.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/PlayerFire.h"
@@ -34,7 +35,6 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "shell/UIMain.h"
-#include "support/headless_game.h"
 
 namespace {
 
@@ -368,7 +368,7 @@ std::string AimedStage() {
 }
 
 void BM_AimedStageFrame(benchmark::State& state) {
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   engine::Engine& e = game.engine();
   game.LoadScene("main");
   e.AddSceneSource(stages::SceneName(1), AimedStage());

@@ -10,6 +10,15 @@ function(twinorbs_library name)
   target_link_libraries(${name} PUBLIC ${ARG_EXPORTS} PRIVATE ${ARG_LIBS} twinorbs_warnings)
 endfunction()
 
+# twinorbs_interface(NAME [EXPORTS ...]): a platform kind whose headers need no code of their
+# own. Game code links it; the program that runs the game links a backend that implements it.
+function(twinorbs_interface name)
+  cmake_parse_arguments(ARG "" "" "EXPORTS" ${ARGN})
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} INTERFACE ${ARG_EXPORTS})
+endfunction()
+
 # twinorbs_test(NAME SOURCES... [LIBS ...]): a gtest program whose tests ctest lists one by
 # one. Tests run from the build folder; they find assets through TWINORBS_ASSET_DIR.
 function(twinorbs_test name)

@@ -125,6 +125,8 @@ int RunGame(const GameOptions& given) {
       options.store ? std::filesystem::path(*options.store) : engine::SqliteStore::DefaultPath();
   auto store = engine::SqliteStore::Open(storePath);
   e.SetPrefs(store);
+  if (auto sqlite = std::dynamic_pointer_cast<engine::SqliteStore>(store))
+    e.AddSystem(std::make_shared<engine::SqliteStoreRetry>(sqlite));
   const SideFiles sideFiles = SideFilesFor(storePath, engine::SqliteStore::DefaultPath().parent_path(),
                                            dynamic_cast<engine::SqliteStore*>(store.get()) == nullptr);
   profile.Mark("save file");

@@ -18,13 +18,11 @@
 #include <string>
 #include <vector>
 
-namespace engine::sim {
-class AdMobSim;
-}
-
 namespace engine::admob {
 
 class Ad;
+// The SDK backend's way to what it keeps inside an ad; the backend defines it.
+struct SdkAccess;
 
 // A request with no targeting and no extras: the only kind the game makes.
 struct AdRequest {};
@@ -87,7 +85,7 @@ class Ad : public std::enable_shared_from_this<Ad> {
   std::atomic<bool> loaded_ = false;
 
  private:
-  friend class engine::sim::AdMobSim;
+  friend struct SdkAccess;
   Kind kind_;
   std::string adUnitId_;
   std::string text_;

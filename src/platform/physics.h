@@ -36,11 +36,13 @@ namespace engine {
 
 class Rigidbody;
 
-namespace bullet {
-struct WorldState;
+// What the physics backend keeps: the world's state and a record of each collider and body
+// that takes part. The backend defines these types and PhysicsAccess, its one way to the
+// components' private parts; the interface holds only pointers, which the backend sets.
+struct PhysicsWorldState;
 struct ColliderProxy;
 struct BodyProxy;
-}  // namespace bullet
+struct PhysicsAccess;
 
 // ---------------------------------------------------------------------------------------
 // Materials
@@ -113,7 +115,7 @@ class Collider : public Component {
   explicit Collider(Shape shape);
 
  private:
-  friend struct bullet::WorldState;
+  friend struct PhysicsAccess;
   void Join();
   void Leave();
 
@@ -122,7 +124,7 @@ class Collider : public Component {
   bool isTrigger_ = false;
   std::shared_ptr<PhysicMaterial> material_;
   // Set while the collider is part of a world.
-  bullet::ColliderProxy* proxy_ = nullptr;
+  ColliderProxy* proxy_ = nullptr;
 };
 
 // A box of `size` around `center` (both local), along the object's axes.
@@ -247,7 +249,7 @@ class Rigidbody final : public Component {
   void OnDestroy() override;
 
  private:
-  friend struct bullet::WorldState;
+  friend struct PhysicsAccess;
   void Join();
   void Leave();
 
@@ -258,7 +260,7 @@ class Rigidbody final : public Component {
   bool useGravity_ = true;
   RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
   CollisionDetectionMode detection_ = CollisionDetectionMode::Discrete;
-  bullet::BodyProxy* proxy_ = nullptr;
+  BodyProxy* proxy_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -363,7 +365,7 @@ class PhysicsWorld final : public System {
  private:
   friend class Collider;
   friend class Rigidbody;
-  std::unique_ptr<bullet::WorldState> state_;
+  std::unique_ptr<PhysicsWorldState> state_;
 };
 
 // Registers Rigidbody, BoxCollider, SphereCollider and CapsuleCollider for scene files.

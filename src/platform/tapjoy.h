@@ -23,11 +23,10 @@
 #include <utility>
 #include <vector>
 
-namespace engine::sim {
-class TapjoyPlacementSim;
-}
-
 namespace engine {
+
+// The SDK backend's way to what it keeps inside a placement; the backend defines it.
+struct TapjoySdkAccess;
 
 // Handlers of one SDK event, called in the order they subscribed.
 template <class... Args>
@@ -85,7 +84,7 @@ class TJPlacement : public std::enable_shared_from_this<TJPlacement> {
 
  private:
   explicit TJPlacement(std::string name) : name_(std::move(name)) {}
-  friend class engine::sim::TapjoyPlacementSim;
+  friend struct TapjoySdkAccess;
   std::string name_;
   bool contentReady_ = false;
 };

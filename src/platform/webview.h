@@ -4,7 +4,7 @@
 // Game code adds a WebViewObject to a scene object, initialises it with its callbacks and
 // loads a URL. The page itself comes from the web view host that the app installs as a
 // system: WebKitGTK in a window of its own on the desktop (platform/webkit), a scripted
-// host in tests (platform/sim/scripted_web_view.h). Without a host, Init reports a load
+// host in tests (tests/support/scripted_web_view.h). Without a host, Init reports a load
 // error and the view shows nothing.
 //
 // Navigation, the same with every host:

@@ -1,5 +1,6 @@
 #include "services/game_services.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/stages.h"
@@ -36,6 +37,14 @@ void ReportClearedStages(int clearStage) {
     engine::GamesPlatform::ReportProgress(id, 100.0, [](bool reported) {
       engine::Log(reported ? "Successfully reported achievement progress" : "Failed to report achievement");
     });
+  }
+  // The achievements not reached yet show how far along they are: 9 cleared stages are 90 %
+  // of "10 Star" and 45 % of "20 Star".
+  const int cleared = std::clamp(clearStage, 0, stages::kLastStage);
+  for (int k = (cleared / 10 + 1) * 10; k <= stages::kLastStage && cleared > 0; k += 10) {
+    const std::string_view id = ids[static_cast<std::size_t>((k - 10) / 10)];
+    // A refused share is not logged: the reached ones above already say so.
+    engine::GamesPlatform::ReportProgress(id, 100.0 * cleared / k, {});
   }
 }
 

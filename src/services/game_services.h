@@ -25,7 +25,8 @@ std::array<std::string_view, 10> AchievementTable();
 void SignInAtStart();
 
 // Reports 100 % for every achievement that `clearStage` cleared stages have reached, each
-// time again (the platform keeps an unlocked achievement unlocked).
+// time again (the platform keeps an unlocked achievement unlocked), and the share reached
+// of each one above.
 void ReportClearedStages(int clearStage);
 
 // Whether the player is signed in now; the options screen shows its sign-in switch on

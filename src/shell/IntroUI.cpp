@@ -15,6 +15,7 @@ void IntroUI::Describe(engine::Fields& f) {
   f("Btn_Option", Btn_Option);
   f("BtnStart", BtnStart);
   f("Text_StageNum", Text_StageNum);
+  f("Text_Progress", Text_Progress);
 }
 
 void IntroUI::Start() {
@@ -42,6 +43,8 @@ void IntroUI::OnEnable() {
   if (!main) return;
   if (main->mSelectStage) main->mSelectStage->SetPage(stages::Group(main->nowStage));
   if (Text_StageNum) Text_StageNum->SetText("Stage " + std::to_string(main->nowStage));
+  if (Text_Progress)
+    Text_Progress->SetText(std::to_string(main->clearedStages()) + " / " + std::to_string(stages::kLastStage));
 }
 
 void IntroUI::Update() {

@@ -1,5 +1,5 @@
 // The title screen: start the current stage, open the stage select screen or the options;
-// the back key asks whether to leave the game.
+// the back key asks whether to leave the game. It shows how many stages have been cleared.
 #pragma once
 
 #include "platform/ui.h"
@@ -12,6 +12,7 @@ class IntroUI : public engine::Behaviour {
   engine::Ref<ui::Button> Btn_Option;
   engine::Ref<ui::Button> BtnStart;  // must be a CustomButton
   engine::Ref<ui::Text> Text_StageNum;
+  engine::Ref<ui::Text> Text_Progress;  // "N / 100": stages cleared of all
 
   void Start() override;
   void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "shell/PlayUI.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -104,29 +105,35 @@ void PlayUI::Update() {
   if (!offerUp && !Shown(g_Text_Clear)) GoMenu();
 }
 
+UIMain& PlayUI::Controller() {
+  UIMain* main = UIMain::Instance();
+  assert(main && "PlayUI acts for the controller: keep the play screen in the main scene, under UIMain");
+  return *main;
+}
+
 void PlayUI::GoMenu() {
   LeaveAttempt();  // an advance or return still pending would act on the title
-  UIMain* main = UIMain::Instance();
-  main->b_videoItem = false;
-  main->b_PassItem = false;
-  engine::Current().UnloadScene(stages::SceneName(main->nowStage));
-  main->mSTATE(UIMain::_INTRO);
+  UIMain& main = Controller();
+  main.b_videoItem = false;
+  main.b_PassItem = false;
+  engine::Current().UnloadScene(stages::SceneName(main.nowStage));
+  main.mSTATE(UIMain::_INTRO);
   ++goMenuNum;
   if (goMenuNum % 2 == 1) AdControll::I()->InterstitialShow();
   UIOn();
 }
 
 void PlayUI::Restart() {
-  UIMain* main = UIMain::Instance();
-  engine::Current().UnloadScene(stages::SceneName(main->nowStage));
-  main->GoPlay();
+  UIMain& main = Controller();
+  engine::Current().UnloadScene(stages::SceneName(main.nowStage));
+  main.GoPlay();
   PlayAgain();
   ++reTryNum;
   if (reTryNum >= 4) {
     reTryNum = 0;
     AdControll::I()->InterstitialShow();
   }
-  std::string key = FailKey(main->nowStage);
+  std::string key = FailKey(main.nowStage);
   // A count that reached the top stays there rather than wrap to a negative one.
   const int restarts = engine::Prefs().GetInt(key, 0);
   engine::Prefs().SetInt(key, restarts == std::numeric_limits<int>::max() ? restarts : restarts + 1);
@@ -136,13 +143,13 @@ void PlayUI::Restart() {
 void PlayUI::Clear() {
   if (Shown(g_Text_Fail)) return;
   outcome_ = Outcome::Cleared;
-  UIMain* main = UIMain::Instance();
-  int stage = main->nowStage;
+  UIMain& main = Controller();
+  int stage = main.nowStage;
   TapjoyIns::Instance()->TrackNewUserFunnelEvent("스테이지" + std::to_string(stage) + "클리어");
   Show(g_Message_Panel, true);
   Show(Btn_Restart, false);
   Show(Btn_Menu, false);
-  if (main->b_PassItem && g_Text_Destroy) {
+  if (main.b_PassItem && g_Text_Destroy) {
     g_Text_Destroy->SetActive(true);
     InGameManager* manager = InGameManager::Instance();
     if (auto* label = g_Text_Destroy->GetComponent<ui::Text>())
@@ -157,9 +164,10 @@ void PlayUI::Clear() {
   EaseInMessage();
   Invoke(&PlayUI::NextStage, 2.0f);
   engine::Prefs().SetInt(FailKey(stage), 0);  // flushed with the next write
-  if (stage >= main->clearStage()) {
-    main->clearStage(stage);
-    main->CheckAchievement();
+  if (stage == stages::kLastStage) main.LastStageCleared();
+  if (stage >= main.clearStage()) {
+    main.clearStage(stage);
+    main.CheckAchievement();
   }
 }
 
@@ -170,22 +178,22 @@ void PlayUI::EaseInMessage() {
 }
 
 void PlayUI::NextStage() {
-  UIMain* main = UIMain::Instance();
+  UIMain& main = Controller();
   failNum = 0;
-  main->b_videoItem = false;
-  main->b_PassItem = false;
-  if (main->nowStage >= main->endStage && main->clearStage() != stages::kLastStage) {
+  main.b_videoItem = false;
+  main.b_PassItem = false;
+  if (main.nowStage >= main.endStage && main.clearStage() != stages::kLastStage) {
     Show(g_Text_AllClear, true);
     Show(Text_Retry, false);
     Show(g_Text_Clear, false);
     Show(g_Text_Destroy, false);
-  } else if (main->nowStage != stages::kLastStage) {
-    engine::Current().UnloadScene(stages::SceneName(main->nowStage));
-    ++main->nowStage;
-    if (main->clearStage() < main->nowStage) main->clearStage(main->nowStage);
-    main->GoPlay();
+  } else if (main.nowStage != stages::kLastStage) {
+    engine::Current().UnloadScene(stages::SceneName(main.nowStage));
+    ++main.nowStage;
+    if (main.clearStage() < main.nowStage) main.clearStage(main.nowStage);
+    main.GoPlay();
     PlayAgain();
-    if (main->mPlayBG) main->mPlayBG->BGSet(stages::Group(main->nowStage));
+    if (main.mPlayBG) main.mPlayBG->BGSet(stages::Group(main.nowStage));
     return;
   }
   Invoke(&PlayUI::GoMenu, 2.0f);
@@ -223,10 +231,10 @@ void PlayUI::Fail(std::optional<play_context::FailReason> why) {
   Show(Btn_Menu, false);
   if (++failNum < 6) return;
   failNum = 0;
-  UIMain* main = UIMain::Instance();
-  if (main->b_videoItem) return;
-  engine::GameObject* offer = main->mVideoUI ? &main->mVideoUI->gameObject() : nullptr;
-  StartCoroutine(main->StateChange(nullptr, offer, nullptr, offer ? screens::DimLayerOf(*offer) : nullptr));
+  UIMain& main = Controller();
+  if (main.b_videoItem) return;
+  engine::GameObject* offer = main.mVideoUI ? &main.mVideoUI->gameObject() : nullptr;
+  StartCoroutine(main.StateChange(nullptr, offer, nullptr, offer ? screens::DimLayerOf(*offer) : nullptr));
   Show(g_Text_Fail, false);
   Show(Text_FailReason, false);
 }

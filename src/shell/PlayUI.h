@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 
 class FusionBurst;
+class UIMain;
 
 class PlayUI : public engine::Behaviour {
  public:
@@ -58,6 +59,9 @@ class PlayUI : public engine::Behaviour {
   void Describe(engine::Fields& f) override;
 
  private:
+  // The controller that the play screen's buttons and outcomes act on; it is always up while
+  // the play screen is (both are in the main scene).
+  static UIMain& Controller();
   void ShowPlaying();
   // Drops the delayed advance or return and the fail buttons' slide of this attempt.
   void LeaveAttempt();

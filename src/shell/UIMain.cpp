@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kFirstStage = 1;
+constexpr const char* kLastStageClearedKey = "lastStageCleared";
 
 // The switches are stored as "True"/"False"; anything else is a damaged value.
 bool ParseSwitch(const std::string& key, const std::string& text) {
@@ -188,6 +189,13 @@ void UIMain::mSTATE(STATE v) {
   SetActive(g_preMenuUI.get(), true);
   mmSTATE = v;
 }
+
+int UIMain::clearedStages() const {
+  const bool lastCleared = engine::Prefs().GetInt(kLastStageClearedKey, 0) != 0;
+  return clearStage() - 1 + (clearStage() == stages::kLastStage && lastCleared ? 1 : 0);
+}
+
+void UIMain::LastStageCleared() { engine::Prefs().SetInt(kLastStageClearedKey, 1); }
 
 void UIMain::GoPlay() { engine::Current().LoadScene(stages::SceneName(nowStage), engine::LoadSceneMode::Additive); }
 

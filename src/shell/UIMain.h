@@ -60,6 +60,12 @@ class UIMain : public engine::Behaviour {
   int clearStage() const { return mclearStage; }
   // Stores the value under "clearStage" and flushes at once.
   void clearStage(int value);
+  // Stages cleared so far: those below clearStage, and the last stage once cleared (which
+  // clearStage cannot tell, as it stays at the last stage).
+  int clearedStages() const;
+  // Remembers that the last stage has been cleared (under "lastStageCleared"; flushed
+  // with the next write).
+  void LastStageCleared();
 
   // Loads the scene of `nowStage` on top of the main scene.
   void GoPlay();

@@ -50,6 +50,7 @@ class ControllerSeams final : public play_context::Controller,
 
   // Stage select.
   int ClearStage() const override { return Main().clearStage(); }
+  int ClearedStages() const override { return Main().clearedStages(); }
   int NowStage() const override { return Main().nowStage; }
   void LeaveSelect() override {
     if (Main().mSTATE() == UIMain::_SELECTSTAGE) Main().mSTATE(UIMain::_INTRO);

@@ -17,6 +17,7 @@ constexpr float kRestTint = 0.3f;
 constexpr float kFlickSpeed = 3000;      // content units per second
 constexpr float kNextPageSpeed = -4000;  // what a flick to the left would give
 constexpr float kHiddenDecorationY = -1000;
+constexpr const char* kClearedMark = "Cleared";
 
 void SetAlpha(ui::Graphic* g, float alpha) {
   if (!g) return;
@@ -78,6 +79,7 @@ void SelectStageUI::Start() {
     if (ui::Text* label = t.childCount() ? t.GetChild(0).gameObject().GetComponent<ui::Text>() : nullptr)
       label->SetText(StageLabel(static_cast<int>(i) + 1));
     button->onCustomClick.AddListener(*this, [this](CustomButton* cb) { Click_StageSel(cb); });
+    AddClearedMark(*button);
   }
   if (Btn_Prev) Btn_Prev->onClick.AddListener(*this, [this] { PrevPage(); });
   if (Btn_Next) Btn_Next->onClick.AddListener(*this, [this] { NextPage(); });
@@ -114,6 +116,7 @@ void SelectStageUI::Refresh() {
 
   const select_context::Controller* main = select_context::ControllerSeam::Find();
   const int clearStage = main ? main->ClearStage() : 1;
+  const int cleared = main ? main->ClearedStages() : 0;
   for (std::size_t i = 0; i < Btn_StageNum.size(); ++i) {
     CustomButton* button = Btn_StageNum[i].get();
     if (!button) continue;
@@ -123,8 +126,10 @@ void SelectStageUI::Refresh() {
     engine::Transform& t = button->transform();
     if (t.childCount()) SetAlpha(t.GetChild(0).gameObject().GetComponent<ui::Text>(), alpha);
     button->SetInteractable(unlocked);
-    for (engine::Transform* child : t.children())
+    for (engine::Transform* child : t.children()) {
       if (child->gameObject().name() == "Lock") child->gameObject().SetActive(!unlocked);
+      if (child->gameObject().name() == kClearedMark) child->gameObject().SetActive(static_cast<int>(i) < cleared);
+    }
     if (static_cast<int>(i) == clearStage - 1 && g_BestStage)
       g_BestStage->transform().SetPosition(button->transform().position());
   }
@@ -133,6 +138,27 @@ void SelectStageUI::Refresh() {
   if (mScrollRect) mScrollRect->SetNormalizedPosition({RestPosition(page), mScrollRect->normalizedPosition().y});
   ViewPaging();
   SetPage(page);
+}
+
+void SelectStageUI::AddClearedMark(CustomButton& button) {
+  engine::Transform& t = button.transform();
+  for (engine::Transform* child : t.children())
+    if (child->gameObject().name() == kClearedMark) return;
+  // A check in the button's top right corner, clear of its number and of its lock.
+  engine::GameObject& mark = engine::Current().CreateObject(kClearedMark, button.gameObject().scene());
+  mark.SetLayer(button.gameObject().layer());
+  auto& rect = mark.AddComponent<ui::RectTransform>();
+  rect.SetParent(&t, false);
+  rect.SetAnchorMin({1, 1});
+  rect.SetAnchorMax({1, 1});
+  rect.SetPivot({1, 1});
+  rect.SetSizeDelta({56, 56});
+  rect.SetAnchoredPosition({-12, -12});
+  auto& check = mark.AddComponent<ui::Image>();
+  check.SetPicture("icon/check");
+  check.SetColor({0.2f, 0.72f, 0.38f, 1});
+  check.SetRaycastTarget(false);
+  mark.SetActive(false);
 }
 
 void SelectStageUI::SetPage(int bg) {

@@ -1,5 +1,6 @@
 // The stage select screen: 100 stage buttons on ten pages in a horizontal paging view.
-// Stages up to clearStage can be pressed, the rest are dimmed and inert; a marker sits on
+// Stages up to clearStage can be pressed, the rest are dimmed and inert; cleared stages
+// carry a check (a "Cleared" child the screen adds to each button); a marker sits on
 // the best stage, dots show the page, and the view always comes to rest exactly on a page
 // through a short eased snap. Every page has its own full-screen background, which fades
 // and lifts its decoration in while the view approaches that page.
@@ -56,6 +57,7 @@ class SelectStageUI : public engine::Behaviour {
   void PrevPage();
   void NextPage();
   void Click_StageSel(CustomButton* cb);
+  void AddClearedMark(CustomButton& button);
   void Out();
   // Background i with no tint and its decoration out of view.
   void HideBackground(std::size_t i);

@@ -10,6 +10,9 @@ class Controller {
  public:
   // The highest unlocked stage.
   virtual int ClearStage() const = 0;
+  // How many stages have been cleared: every stage below the highest unlocked one, and
+  // the last stage once it has been cleared.
+  virtual int ClearedStages() const = 0;
   virtual int NowStage() const = 0;
   // Sets the current stage, then the play state, as a stage button does.
   virtual void PlayStage(int stage) = 0;

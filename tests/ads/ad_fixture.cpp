@@ -35,4 +35,4 @@ void AdFixture::Frames(int n) {
   }
 }
 
-void AdFixture::Seconds(float s) { Frames(static_cast<int>(s / test::HeadlessGame::kFrameStep + 0.5f)); }
+void AdFixture::Seconds(float s) { Frames(static_cast<int>(s / app::HeadlessGame::kFrameStep + 0.5f)); }

@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "ads/AdControll.h"
+#include "app/headless_game.h"
 #include "fake_vexa.h"
 #include "platform/sim/admob_sim.h"
 #include "platform/sim/tapjoy_placement_sim.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "platform/sim/videonet_sim.h"
-#include "support/headless_game.h"
 
 struct Networks {
   bool admob = true;
@@ -33,7 +33,7 @@ class AdFixture {
   explicit AdFixture(Networks networks = {}, bool withMainScene = false);
   ~AdFixture();
 
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   std::shared_ptr<FakeVexa> vexa = std::make_shared<FakeVexa>();
   std::shared_ptr<engine::sim::TapjoySim> tapjoy;
   std::shared_ptr<engine::sim::TapjoyPlacementSim> placements;

@@ -3,8 +3,8 @@
 
 #include "ads/vexa/GuideMain.h"
 #include "ads/vexa/VexaClient.h"
+#include "app/headless_game.h"
 #include "fake_vexa.h"
-#include "support/headless_game.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class GuideMainTest : public ::testing::Test {
   }
   std::string Label() { return guide->text->text(); }
 
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   std::shared_ptr<FakeVexa> vexa = std::make_shared<FakeVexa>();
   GuideMain* guide = nullptr;
 };

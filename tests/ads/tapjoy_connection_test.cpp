@@ -23,7 +23,7 @@ class LateTapjoyConnection : public ::testing::TestWithParam<LateConnectionCase>
 
 // Everything Tapjoy tells the game, as the log stood when it came.
 struct TapjoyWatch {
-  explicit TapjoyWatch(test::LogCapture& log) : log(log) {
+  explicit TapjoyWatch(app::LogCapture& log) : log(log) {
     connected = engine::Tapjoy::OnConnectSuccess().Subscribe([this] { linesAtConnect = Lines(); });
     answered =
         engine::Tapjoy::OnRequestSuccess().Subscribe([this](engine::TJPlacement& p) { filled.push_back(p.GetName()); });
@@ -41,7 +41,7 @@ struct TapjoyWatch {
     return -1;
   }
 
-  test::LogCapture& log;
+  app::LogCapture& log;
   int linesAtConnect = -1;
   std::vector<std::string> filled;  // placements whose request succeeded, in order
   std::uint64_t connected = 0;

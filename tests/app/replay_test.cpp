@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/headless_game.h"
 #include "app/replay.h"
-#include "support/headless_game.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST(Replay, WhatIsRecordedPlaysBackTheSame) {
 }
 
 TEST(Replay, EventsReachTheInputOnTheirFrame) {
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   std::vector<ReplayEvent> events;
   std::string error;
   ASSERT_TRUE(ParseReplay("2 touch 0 began 100 200\n4 touch 0 ended 100 200\n", events, error));

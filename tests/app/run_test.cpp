@@ -17,9 +17,9 @@
 
 #include <stb/stb_image.h>
 
+#include "app/log_capture.h"
 #include "app/replay.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ class GameBinary : public ::testing::Test {
 
 TEST_F(GameBinary, RunsHeadlessAndDumpsTheStateWithTheStore) {
   {
-    test::LogCapture quiet;
+    app::LogCapture quiet;
     auto store = engine::SqliteStore::Open(P("prefs.db"));
     store->SetInt("clearStage", 7);
     store->SetString("b_Sound_BGM", "False");
@@ -79,7 +79,7 @@ TEST_F(GameBinary, RunsHeadlessAndDumpsTheStateWithTheStore) {
 // escaped) and a huge value makes no huge log line.
 TEST_F(GameBinary, AStoreOfAnyBytesDumpsAsJsonAndLogsShortLines) {
   {
-    test::LogCapture quiet;
+    app::LogCapture quiet;
     auto store = engine::SqliteStore::Open(P("prefs.db"));
     store->SetInt("clearStage", 3);
     store->SetString("b_Sound_BGM", std::string(1 << 20, 'x'));

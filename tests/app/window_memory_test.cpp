@@ -7,8 +7,8 @@
 #include <fstream>
 #include <functional>
 
+#include "app/log_capture.h"
 #include "app/window_memory.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_F(WindowMemoryFile, WhatIsNotARegularFileGivesTheDefaultWithOneLineAndNoHan
   for (const Case& c : cases) {
     fs::remove_all(dir / "window.json");
     c.make(dir / "window.json");
-    test::LogCapture log;
+    app::LogCapture log;
     EXPECT_FALSE(app::ReadWindowMemory(dir / "window.json")) << c.name;
     EXPECT_EQ(log.Count("is not a regular file; the window opens at its default size"), 1) << c.name;
     EXPECT_FALSE(app::WriteWindowMemory(dir / "window.json", {})) << c.name;
@@ -50,7 +50,7 @@ TEST_F(WindowMemoryFile, WhatIsNotARegularFileGivesTheDefaultWithOneLineAndNoHan
 
 // A window.json that is a link is not the game's file: its target is never rewritten.
 TEST_F(WindowMemoryFile, ALinkIsNeverWrittenThrough) {
-  test::LogCapture log;
+  app::LogCapture log;
   std::ofstream(dir / "elsewhere") << "somebody's file";
   fs::create_symlink(dir / "elsewhere", dir / "window.json");
   EXPECT_FALSE(app::WriteWindowMemory(dir / "window.json", {800, 600, false}));
@@ -60,7 +60,7 @@ TEST_F(WindowMemoryFile, ALinkIsNeverWrittenThrough) {
 }
 
 TEST_F(WindowMemoryFile, WhatIsWrittenIsReadBackAndAFirstRunHasNothing) {
-  test::LogCapture log;
+  app::LogCapture log;
   const fs::path file = dir / "new folder" / "window.json";
   EXPECT_FALSE(app::ReadWindowMemory(file));
   ASSERT_TRUE(app::WriteWindowMemory(file, {1600, 900, true}));
@@ -79,7 +79,7 @@ TEST_F(WindowMemoryFile, ADamagedFileGivesTheDefaultWithOneLine) {
         R"({"width": 10, "height": 720, "fullscreen": false})",
         R"({"width": 99999999999, "height": 720, "fullscreen": false})",
         R"({"width": 1280, "height": 720, "fullscreen": "yes"})", R"({"width": 1280, "height": 720})"}) {
-    test::LogCapture log;
+    app::LogCapture log;
     std::ofstream(dir / "window.json") << text;
     EXPECT_FALSE(app::ReadWindowMemory(dir / "window.json")) << text;
     EXPECT_EQ(log.Count("is damaged"), 1) << text;
@@ -87,7 +87,7 @@ TEST_F(WindowMemoryFile, ADamagedFileGivesTheDefaultWithOneLine) {
 }
 
 TEST_F(WindowMemoryFile, AFileThatCannotBeWrittenSaysSo) {
-  test::LogCapture log;
+  app::LogCapture log;
   fs::create_directories(dir / "window.json");  // a folder where the file should go
   EXPECT_FALSE(app::WriteWindowMemory(dir / "window.json", {}));
   EXPECT_EQ(log.Count("cannot write"), 1);

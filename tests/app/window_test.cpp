@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "app/devices.h"
+#include "app/log_capture.h"
 #include "app/window_memory.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class GameWindow : public ::testing::Test {
   }
   fs::path memory;
   app::GameOptions options;  // a window, not headless
-  test::LogCapture quiet;
+  app::LogCapture quiet;
 };
 
 struct OpenCase {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/headless_game.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/PlayerFire.h"
@@ -16,7 +17,6 @@
 #include "platform/physics.h"
 #include "shell/PlayUI.h"
 #include "shell/UIMain.h"
-#include "support/headless_game.h"
 
 namespace test {
 
@@ -111,7 +111,7 @@ class StageTest : public ::testing::Test {
   // Where a world point on the play plane appears on the screen, in pixels.
   engine::Vector2 ScreenOf(Vector3 world) const;
 
-  mutable HeadlessGame game;
+  mutable app::HeadlessGame game;
   engine::Scene* stage = nullptr;
 };
 

@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class StageAlone : public ::testing::Test {
  protected:
-  HeadlessGame game;
+  app::HeadlessGame game;
 };
 
 TEST_F(StageAlone, AStageOpenedOnItsOwnBringsUpTheMainSceneAndPlays) {

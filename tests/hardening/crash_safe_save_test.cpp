@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "app/log_capture.h"
 #include "hardening/save_rounds.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(CrashSafeSave, EveryKillLeavesASoundStoreHoldingTheLastConfirmedSaveOrTheOn
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path store = dir / "prefs.db";
-  test::LogCapture log;
+  app::LogCapture log;
 
   const auto seed = static_cast<unsigned>(std::random_device{}());
   std::mt19937 random(seed);
@@ -155,7 +155,7 @@ TEST(OneGamePerStore, ASecondGameReadsTheStoreAndSavesNothing) {
   std::string firstSave;
   for (char c = 0; c != '\n' && read(first.output, &c, 1) == 1;) firstSave += c;
   ASSERT_FALSE(firstSave.empty()) << "the first game never saved";
-  test::LogCapture log;
+  app::LogCapture log;
   {
     auto second = engine::SqliteStore::Open(store);
     EXPECT_GE(second->GetInt("clearStage", 0), 1);
@@ -167,6 +167,40 @@ TEST(OneGamePerStore, ASecondGameReadsTheStoreAndSavesNothing) {
   waitpid(first.pid, nullptr, 0);
   const int last = LastConfirmedSave(first.output, std::stoi(firstSave));
   EXPECT_GE(engine::SqliteStore::Open(store)->GetInt("clearStage", 0), last);
+  fs::remove_all(dir);
+}
+
+// A second game saves what its player did once the first has gone, over what the first
+// saved: a number kept by both is the larger of the two, never the older.
+TEST(OneGamePerStore, ASecondGameSavesOnceTheFirstHasGone) {
+  const fs::path dir = fs::temp_directory_path() / ("twinorbs-second-game-" + std::to_string(getpid()));
+  struct Case {
+    const char* name;
+    int secondsOwn;  // clearStage the second game reaches; 0: below anything the first saved
+  };
+  for (const Case& c : {Case{"the second got further", 1 << 30}, Case{"the first got further", 0}}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path store = dir / "prefs.db";
+    Writer first = Start(store);
+    std::string firstSave;
+    for (char ch = 0; ch != '\n' && read(first.output, &ch, 1) == 1;) firstSave += ch;
+    ASSERT_FALSE(firstSave.empty()) << "the first game never saved";
+    app::LogCapture log;
+    auto second = engine::SqliteStore::Open(store);
+    second->SetInt("clearStage", c.secondsOwn);
+    second->SetString("b_Sound_BGM", "False");
+    EXPECT_FALSE(second->Flush()) << c.name;
+    ::kill(first.pid, SIGKILL);
+    waitpid(first.pid, nullptr, 0);
+    const int last = LastConfirmedSave(first.output, std::stoi(firstSave));
+    EXPECT_TRUE(second->Flush()) << c.name;
+    EXPECT_EQ(log.Count("is saved again"), 1) << c.name;
+    second.reset();
+    auto after = engine::SqliteStore::Open(store);
+    EXPECT_GE(after->GetInt("clearStage", 0), std::max(last, c.secondsOwn)) << c.name;
+    EXPECT_EQ(after->GetString("b_Sound_BGM"), "False") << c.name;
+  }
   fs::remove_all(dir);
 }
 

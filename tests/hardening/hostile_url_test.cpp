@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/log_capture.h"
 #include "platform/engine.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class RecordedBrowser : public ::testing::Test {
   }
   void TearDown() override { engine::SetUrlOpener({}); }
   std::vector<std::string> opened;
-  test::LogCapture log;
+  app::LogCapture log;
 };
 
 TEST_F(RecordedBrowser, OnlyWebAddressesReachTheBrowserWholeAndUnchanged) {

@@ -2,11 +2,11 @@
 // reports, the sign-in at start, and the options screen's sign-in switch.
 #include <gtest/gtest.h>
 
+#include "app/log_capture.h"
 #include "platform/sim/game_services_sim.h"
 #include "platform/ui.h"
 #include "services/GPGSIds.h"
 #include "services/game_services.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ class GameServicesTest : public ::testing::Test {
     return screen;
   }
 
-  test::LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
   std::shared_ptr<engine::MemoryStore> store = std::make_shared<engine::MemoryStore>();
   std::shared_ptr<engine::sim::GameServicesSim> platform;
@@ -115,6 +115,36 @@ TEST_F(GameServicesTest, EveryReachedThresholdIsReportedAgainEachTime) {
     EXPECT_EQ(log.lines().front(), std::to_string(clearStage));
     EXPECT_EQ(AchievementLines(), expected);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(platform->Unlocked(ids[static_cast<std::size_t>(i)]), i < reached) << i;
+  }
+}
+
+// A locked achievement shows how far along it is, on the platform and on its screen, as
+// the stages cleared grow.
+TEST_F(GameServicesTest, EveryLockedAchievementShowsTheShareReached) {
+  struct Case {
+    int cleared;
+    double tenStar, twentyStar, hundredStar;
+    const char* tenStarRow;
+    const char* twentyStarRow;
+  };
+  Install(true);
+  game_services::SignInAtStart();
+  Answers();
+  const auto ids = game_services::AchievementTable();
+  for (Case c : {Case{0, 0, 0, 0, "Locked", "Locked"}, Case{1, 10, 5, 1, "Locked  10 %", "Locked  5 %"},
+                 Case{9, 90, 45, 9, "Locked  90 %", "Locked  45 %"}, Case{25, 100, 100, 25, "Unlocked", "Unlocked"}}) {
+    SCOPED_TRACE(c.cleared);
+    game_services::ReportClearedStages(c.cleared);
+    Answers();
+    EXPECT_DOUBLE_EQ(platform->Progress(ids[0]), c.tenStar);
+    EXPECT_DOUBLE_EQ(platform->Progress(ids[1]), c.twentyStar);
+    EXPECT_DOUBLE_EQ(platform->Progress(ids[9]), c.hundredStar);
+    game_services::ShowAchievements();
+    ASSERT_NE(e.Find("AchievementsScreen/Panel/Row1/State"), nullptr);
+    EXPECT_EQ(e.Find("AchievementsScreen/Panel/Row0/State")->GetComponent<ui::Text>()->text(), c.tenStarRow);
+    EXPECT_EQ(e.Find("AchievementsScreen/Panel/Row1/State")->GetComponent<ui::Text>()->text(), c.twentyStarRow);
+    engine::Destroy(*e.Find("AchievementsScreen"));
+    e.Frame(kFrame);
   }
 }
 

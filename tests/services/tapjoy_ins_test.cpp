@@ -2,10 +2,10 @@
 // waiting for the connection, and nothing at all without one.
 #include <gtest/gtest.h>
 
+#include "app/log_capture.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "services/TapjoyIns.h"
 #include "services/service_components.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class TapjoyInsTest : public ::testing::Test {
     return keys;
   }
 
-  test::LogCapture log;
+  app::LogCapture log;
   std::shared_ptr<engine::MemoryStore> store = std::make_shared<engine::MemoryStore>();
 };
 

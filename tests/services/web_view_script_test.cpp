@@ -5,16 +5,16 @@
 
 #include <filesystem>
 
-#include "platform/sim/scripted_web_view.h"
+#include "app/log_capture.h"
 #include "platform/ui.h"
 #include "services/WebViewScript.h"
 #include "services/service_components.h"
 #include "services/start_page.h"
-#include "support/log_capture.h"
+#include "support/scripted_web_view.h"
 
 namespace {
 
-using Answer = engine::sim::ScriptedWebView::Answer;
+using Answer = test::ScriptedWebView::Answer;
 
 const std::string kStart = "https://start.twinorbs.test/welcome";
 const std::string kStartURL = kStart + "?os=aos";
@@ -43,7 +43,7 @@ class WebViewScriptTest : public ::testing::Test {
   WebViewScriptTest()
       : e(engine::EngineConfig{TWINORBS_ASSET_DIR}),
         feeder(std::make_shared<InputFeeder>()),
-        host(std::make_shared<engine::sim::ScriptedWebView>()) {
+        host(std::make_shared<test::ScriptedWebView>()) {
     ui::RegisterComponents();
     RegisterServiceComponents();
     engine::RegisterComponent<MainMarker>("MainMarker");
@@ -79,10 +79,10 @@ class WebViewScriptTest : public ::testing::Test {
     return main && main->isLoaded() && !e.GetScene("startup");
   }
 
-  test::LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
   std::shared_ptr<InputFeeder> feeder;
-  std::shared_ptr<engine::sim::ScriptedWebView> host;
+  std::shared_ptr<test::ScriptedWebView> host;
   std::vector<std::string> opened;
 };
 
@@ -122,7 +122,7 @@ TEST_F(WebViewScriptTest, AGameInstalledUnderAFolderNamedCloseStillShowsTheStart
 
   start_page::SetAddress("");
   engine::Engine run(engine::EngineConfig{install / "assets"});
-  auto pages = std::make_shared<engine::sim::ScriptedWebView>();
+  auto pages = std::make_shared<test::ScriptedWebView>();
   run.AddSystem(pages);
   run.AddSceneSource("main", R"({"objects": []})");
   run.LoadScene("startup");
@@ -177,7 +177,7 @@ TEST_F(WebViewScriptTest, APageLoadContainingCloseStartsTheGame) {
         Case{"https://start.twinorbs.test/next", false}}) {
     SCOPED_TRACE(c.url);
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-    auto pages = std::make_shared<engine::sim::ScriptedWebView>();
+    auto pages = std::make_shared<test::ScriptedWebView>();
     run.AddSystem(pages);
     run.AddSceneSource("main", R"({"objects": []})");
     run.LoadScene("startup");
@@ -212,7 +212,7 @@ TEST_F(WebViewScriptTest, StoreLinksOpenOutsideAndTheViewStaysOnTheirPage) {
     SCOPED_TRACE(c.link);
     opened.clear();
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-    auto pages = std::make_shared<engine::sim::ScriptedWebView>();
+    auto pages = std::make_shared<test::ScriptedWebView>();
     run.AddSystem(pages);
     run.LoadScene("startup");
     for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
@@ -231,7 +231,7 @@ TEST_F(WebViewScriptTest, StoreLinksOpenOutsideAndTheViewStaysOnTheirPage) {
 
 TEST_F(WebViewScriptTest, APageOpensAtMostOneOutsidePageASecond) {
   engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-  auto pages = std::make_shared<engine::sim::ScriptedWebView>();
+  auto pages = std::make_shared<test::ScriptedWebView>();
   run.AddSystem(pages);
   run.LoadScene("startup");
   for (int i = 0; i < 4; ++i) run.Frame(1.0f / 60.0f);
@@ -259,7 +259,7 @@ TEST_F(WebViewScriptTest, ErrorsStartTheGameAfterTheirLogLine) {
                         Case{{Answer::Kind::HttpError, "404"}, "httpErr [404]"}}) {
     SCOPED_TRACE(c.line);
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-    auto pages = std::make_shared<engine::sim::ScriptedWebView>();
+    auto pages = std::make_shared<test::ScriptedWebView>();
     pages->SetAnswer(kStartURL, c.answer);
     run.AddSystem(pages);
     run.AddSceneSource("main", R"({"objects": []})");
@@ -318,7 +318,7 @@ TEST_F(WebViewScriptTest, AStartPageThatIsItselfCloseOrAStorePageActsAtOnce) {
     opened.clear();
     start_page::SetAddress(c.address);
     engine::Engine run(engine::EngineConfig{TWINORBS_ASSET_DIR});
-    auto pages = std::make_shared<engine::sim::ScriptedWebView>();
+    auto pages = std::make_shared<test::ScriptedWebView>();
     run.AddSystem(pages);
     run.AddSceneSource("main", R"({"objects": []})");
     run.LoadScene("startup");

@@ -66,7 +66,7 @@ TEST_F(Controller, TheFirstBannerIsAskedForOnceJustPastFiveSeconds) {
   }
   EXPECT_TRUE(ads->b_BannerShow);
   EXPECT_GT(main->adTime, 5.0f);
-  EXPECT_LE(main->adTime - test::HeadlessGame::kFrameStep, 5.0f);
+  EXPECT_LE(main->adTime - app::HeadlessGame::kFrameStep, 5.0f);
   float stopped = main->adTime;
   ads->BannerHide();
   game.StepSeconds(10);

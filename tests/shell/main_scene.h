@@ -1,11 +1,11 @@
 // The main scene booted headless, with the handles the controller tests look at.
 #pragma once
 
+#include "app/headless_game.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/ui.h"
 #include "shell/UIMain.h"
 #include "sound/SoundManager.h"
-#include "support/headless_game.h"
 
 namespace test {
 
@@ -19,7 +19,7 @@ class MainScene {
   // which these tests therefore switch off (from Boot on, or at once when booted).
   void AddPlaceholderStage(int stage);
 
-  mutable HeadlessGame game;
+  mutable app::HeadlessGame game;
   UIMain* main = nullptr;
 
   engine::GameObject& Screen(const char* path) const;

@@ -861,4 +861,32 @@ TEST_F(PlayScreen, ARestartsCountIsFlushedToTheStoreAtOnce) {
   EXPECT_GT(game.store().flushCount(), flushes);
 }
 
+// The play screen acts for the controller. Outside the main scene, with no controller up,
+// an outcome or a return to the title stops a debug build and says what is missing.
+TEST(PlayScreenAlone, AnOutcomeOrLeavingWithoutTheControllerStopsADebugBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are compiled out";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    void (*act)(PlayUI&);
+  };
+  const Case cases[] = {
+      {"clear", [](PlayUI& p) { p.Clear(); }},
+      {"sixth fail",
+       [](PlayUI& p) {
+         p.failNum = 5;
+         p.Fail();
+       }},
+      {"menu", [](PlayUI& p) { p.GoMenu(); }},
+  };
+  for (const Case& c : cases) {
+    app::HeadlessGame game;
+    PlayUI& play = game.engine().CreateObject("Play").AddComponent<PlayUI>();
+    EXPECT_DEATH(c.act(play), "keep the play screen in the main scene") << c.name;
+  }
+#endif
+}
+
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(Sounds, ASecondManagerBroughtInByASceneRemovesItself) {
 }
 
 TEST(SoundsWithoutSetUp, ARequestBeforeTheFirstFrameDoesNothing) {
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   auto& sm = game.engine().CreateObject("sm").AddComponent<SoundManager>();
   sm.Play(S::_shoot, false);
   EXPECT_TRUE(sm.sources().empty());

@@ -33,7 +33,7 @@ TEST_F(Transition, OpeningTheOptionsSlidesBothScreensAndFadesTheDimLayerInWhileH
   float t = 0;
   for (int frame = 1; frame <= 40; ++frame) {
     game.Step();
-    t += test::HeadlessGame::kFrameStep;
+    t += app::HeadlessGame::kFrameStep;
     if (t >= 0.5f) break;
     float y = -2000 * Eased(t);
     EXPECT_NEAR(At("Canvas/Intro").y, y, 1e-2f) << "frame " << frame;
@@ -118,7 +118,7 @@ TEST_F(Transition, ATappedButtonSlidesItsScreensFromTheFirstFrame) {
     Tap(c.button);
     ASSERT_TRUE(main->b_change) << "the tap finished the transition in its first frame";
     float t = 0;
-    for (int frame = 0; t < 0.5f - test::HeadlessGame::kFrameStep / 2; ++frame) {
+    for (int frame = 0; t < 0.5f - app::HeadlessGame::kFrameStep / 2; ++frame) {
       const float y = -2000 * Eased(t);
       if (c.pre) {
         EXPECT_NEAR(At(c.pre).y, y, 1e-2f) << "frame " << frame;
@@ -127,7 +127,7 @@ TEST_F(Transition, ATappedButtonSlidesItsScreensFromTheFirstFrame) {
         EXPECT_NEAR(At(c.now).y, -2000 - y, 1e-2f) << "frame " << frame;
       }
       game.Step();
-      t += test::HeadlessGame::kFrameStep;
+      t += app::HeadlessGame::kFrameStep;
     }
     ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 1));
     if (c.pre) {
@@ -151,7 +151,7 @@ TEST_F(Transition, AFingerCanceledAsTheBackKeyStartsASlideDoesNotFinishIt) {
   ASSERT_EQ(main->mSTATE(), UIMain::_INTRO);
   EXPECT_TRUE(main->b_change);
   game.Step();
-  EXPECT_NEAR(At("Canvas/SelectStage").y, -2000 * Eased(test::HeadlessGame::kFrameStep), 1e-2f);
+  EXPECT_NEAR(At("Canvas/SelectStage").y, -2000 * Eased(app::HeadlessGame::kFrameStep), 1e-2f);
 }
 
 TEST_F(Transition, ASecondRequestWhileOneRunsIsDroppedAndAMenuStateChangeIgnored) {

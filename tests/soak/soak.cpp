@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "app/headless_game.h"
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
@@ -33,7 +34,6 @@
 #include "shell/UIMain.h"
 #include "shell/VideoUI.h"
 #include "stagetool/attempt.h"
-#include "support/headless_game.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ class Soak {
 
   bool Chance(int percent) { return std::uniform_int_distribution(0, 99)(random_) < percent; }
 
-  test::HeadlessGame game_;
+  app::HeadlessGame game_;
   std::shared_ptr<engine::sim::AdMobSim> admob_;
   std::mt19937 random_;
   Tally tally_;

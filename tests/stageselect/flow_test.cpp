@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/headless_game.h"
 #include "app/replay.h"
 #include "shell/PlayUI.h"
 #include "shell/UIMain.h"
-#include "support/headless_game.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::vector<app::ReplayEvent> ReadReplay(const std::string& path) {
 TEST(MenuFlow, TheRecordedFlowClearsStagesOneToThreeFromTheTitle) {
   std::vector<app::ReplayEvent> events = ReadReplay(std::string(TWINORBS_ASSET_DIR) + "/solutions/flow.replay");
   ASSERT_FALSE(events.empty());
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   game.engine().AddSystem(std::make_shared<app::ReplaySystem>(events));
   game.LoadScene("main");
   UIMain* main = UIMain::Instance();

@@ -213,7 +213,7 @@ TEST_F(SelectStage, ASnapBackSetsTheSpringAndEasesOutOverAFifthOfASecond) {
   EXPECT_FLOAT_EQ(View().elasticity(), 0.5f);
   for (int k = 1; k <= 11; ++k) {
     game.Step();
-    const float t = k * test::HeadlessGame::kFrameStep;
+    const float t = k * app::HeadlessGame::kFrameStep;
     const float eased = std::sin(t / 0.2f * std::numbers::pi_v<float> * 0.5f);
     EXPECT_NEAR(X(), from * (1 - eased), 1e-5f) << "frame " << k;
   }

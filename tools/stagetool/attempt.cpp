@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/headless_game.h"
 #include "common/stages.h"
 #include "gameplay/PlayerFire.h"
 #include "gameplay/stage_start.h"
 #include "platform/camera.h"
 #include "shell/UIMain.h"
-#include "support/headless_game.h"
 
 namespace stagetool {
 
@@ -34,9 +34,9 @@ engine::InputEvent TouchEvent(engine::TouchPhase phase, engine::Vector2 at) {
 }
 
 // A game on its way into `stage`, with `events` queued as its input.
-std::unique_ptr<test::HeadlessGame> StartGame(int stage, const std::string& assetDir,
-                                              std::vector<app::ReplayEvent> events) {
-  auto game = std::make_unique<test::HeadlessGame>(assetDir);
+std::unique_ptr<app::HeadlessGame> StartGame(int stage, const std::string& assetDir,
+                                             std::vector<app::ReplayEvent> events) {
+  auto game = std::make_unique<app::HeadlessGame>(assetDir);
   game->engine().SetWatched(false);
   game->engine().AddSystem(std::make_shared<app::ReplaySystem>(std::move(events)));
   stage_start::StartStageOnceTitleIsUp(game->engine(), stage);
@@ -46,7 +46,7 @@ std::unique_ptr<test::HeadlessGame> StartGame(int stage, const std::string& asse
 
 // Runs frames from frame `frame` on (the frames before it have run) until the play screen
 // has an outcome or `maxFrames` frames have run.
-AttemptResult RunToOutcome(test::HeadlessGame& game, int frame, int maxFrames) {
+AttemptResult RunToOutcome(app::HeadlessGame& game, int frame, int maxFrames) {
   AttemptResult result;
   for (result.frames = frame; result.frames < maxFrames; ++result.frames) {
     UIMain* ui = UIMain::Instance();

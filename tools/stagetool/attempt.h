@@ -14,7 +14,7 @@
 #include "platform/math.h"
 #include "shell/PlayUI.h"
 
-namespace test {
+namespace app {
 class HeadlessGame;
 }
 
@@ -76,7 +76,7 @@ class WaitingStage {
   std::optional<PlayUI::Outcome> PlayForked(const std::vector<app::ReplayEvent>& events, int maxFrames);
 
  private:
-  std::unique_ptr<test::HeadlessGame> game_;
+  std::unique_ptr<app::HeadlessGame> game_;
 };
 
 }  // namespace stagetool

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/headless_game.h"
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/PlayerFire.h"
@@ -21,7 +22,6 @@
 #include "platform/render.h"
 #include "shell/PlayUI.h"
 #include "shell/UIMain.h"
-#include "support/headless_game.h"
 
 namespace stagetool {
 
@@ -90,7 +90,7 @@ std::optional<Vector3> DeathPlace(engine::Scene& scene, Vector3 near) {
 
 // Aims ball `k` of the waiting stage by touches, reads its line, releases it and follows
 // its flight. Runs in a forked copy of the game: the stage is changed for good.
-FlightResult FlyShot(test::HeadlessGame& game, engine::Scene& scene, int k, const LineShot& shot) {
+FlightResult FlyShot(app::HeadlessGame& game, engine::Scene& scene, int k, const LineShot& shot) {
   FlightResult out;
   std::vector<PlayerFire*> balls = BallsOf(&scene);
   engine::Camera* camera = engine::Camera::FindByObjectName("Main Camera");
@@ -202,7 +202,7 @@ std::vector<LineShot> LineGrid(int angles, const std::vector<float>& shares) {
 LineCheck CheckLines(int stage, const std::string& assetDir, const std::vector<LineShot>& grid) {
   LineCheck check;
   check.stage = stage;
-  auto game = std::make_unique<test::HeadlessGame>(assetDir);
+  auto game = std::make_unique<app::HeadlessGame>(assetDir);
   game->engine().SetWatched(false);
   game->SetScreen(kWidth, kHeight);
   stage_start::StartStageOnceTitleIsUp(game->engine(), stage);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/headless_game.h"
 #include "common/stages.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/PlayerFire.h"
@@ -12,7 +13,6 @@
 #include "gameplay/stage_check.h"
 #include "platform/camera.h"
 #include "stage_names.h"
-#include "support/headless_game.h"
 
 namespace stagetool {
 
@@ -77,7 +77,7 @@ std::vector<std::string> StageFileProblems(const std::string& path, std::vector<
   std::string name = std::filesystem::path(path).stem().string();
   if (!stages::ParseSceneName(name)) problems.push_back("the name is not 1-N for a stage N of 1..100");
 
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   game.log().Clear();
   if (!game.engine().LoadSceneNow(name, text.str(), path)) {
     std::vector<std::string> lines = game.log().lines();

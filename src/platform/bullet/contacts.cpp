@@ -165,7 +165,7 @@ void WorldState::DeliverContacts() {
       const Ref<Rigidbody>& selfBody = side == 0 ? t.loBody : t.hiBody;
       const Ref<Rigidbody>& otherBody = side == 0 ? t.hiBody : t.loBody;
       // A collider that left the world during earlier calls takes no further part.
-      if (!self || !other || !self->proxy_ || !other->proxy_) continue;
+      if (!self || !other || !PhysicsAccess::Proxy(*self) || !PhysicsAccess::Proxy(*other)) continue;
       switch (ev.kind) {
         case Kind::TriggerEnter:
           Notify(self, selfBody, [&](Behaviour& b) {

@@ -30,7 +30,7 @@ void ForgetWorld(const PhysicsWorld* world) {
 
 }  // namespace bullet
 
-PhysicsWorld::PhysicsWorld() : state_(std::make_unique<bullet::WorldState>()) {}
+PhysicsWorld::PhysicsWorld() : state_(std::make_unique<PhysicsWorldState>()) {}
 
 PhysicsWorld::~PhysicsWorld() { bullet::ForgetWorld(this); }
 

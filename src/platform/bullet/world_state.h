@@ -39,22 +39,27 @@ struct Pose {
   bool operator==(const Pose&) const = default;
 };
 
-struct BodyProxy;
 struct WorldState;
+
+}  // namespace engine::bullet
+
+namespace engine {
+
+// The records PhysicsWorld's components point to (see physics.h).
 
 struct ColliderProxy {
   Collider* collider;  // null once the collider has left; the proxy goes at the next step
   std::uint64_t id;
-  WorldState* world;
+  bullet::WorldState* world;
 
   // Resolved at every step.
   BodyProxy* body = nullptr;               // the body it belongs to; null: static
   std::vector<const GameObject*> lineage;  // its object, then that object's ancestors
-  std::uint64_t bodiesSeen = 0;            // WorldState::bodiesVersion when resolved
+  std::uint64_t bodiesSeen = 0;            // bullet::WorldState::bodiesVersion when resolved
   std::size_t bodyDepth = 0;               // index of the body's object in lineage
   bool trigger = false;
-  ShapeSize size;
-  Pose pose;              // relative to the body, or in the world when static
+  bullet::ShapeSize size;
+  bullet::Pose pose;      // relative to the body, or in the world when static
   bool placed = false;    // Bullet holds the collider as described above
   bool reported = false;  // a bad size or material has been logged
 
@@ -62,14 +67,14 @@ struct ColliderProxy {
   // Static colliders and triggers are Bullet objects of their own (a trigger of a body
   // follows the body); the solid colliders of a body are parts of the body's shape.
   std::unique_ptr<btCollisionObject> object;
-  Pose objectPose;  // where `object` stands
+  bullet::Pose objectPose;  // where `object` stands
   bool OwnsObject() const { return !body || trigger; }
 };
 
 struct BodyProxy {
   Rigidbody* rigidbody;  // null once the body has left; the proxy goes at the next step
   std::uint64_t id;
-  WorldState* world;
+  bullet::WorldState* world;
 
   std::vector<ColliderProxy*> solids;         // in the order of the compound's children
   std::unique_ptr<btCompoundShape> compound;  // null when the body is one centred shape
@@ -84,9 +89,9 @@ struct BodyProxy {
   float sweepRadius = 0;  // continuous detection sweeps a sphere this big; 0: never
   bool reported = false;
 
-  Pose pose;  // where Bullet has it: at the start of the step, then after the step
+  bullet::Pose pose;  // where Bullet has it: at the start of the step, then after the step
   // Kinematic bodies: where the transform is now, reached at the end of the next step.
-  Pose target;
+  bullet::Pose target;
   // Dynamic bodies: what the last step wrote, to tell what scripts changed since.
   Vector3 writtenPosition;
   Quaternion writtenRotation;
@@ -96,6 +101,10 @@ struct BodyProxy {
   btVector3 kinematicLinear{0, 0, 0};
   btVector3 kinematicAngular{0, 0, 0};
 };
+
+}  // namespace engine
+
+namespace engine::bullet {
 
 // One collider as queries see it.
 struct QueryRecord {
@@ -229,3 +238,19 @@ struct WorldState {
 };
 
 }  // namespace engine::bullet
+
+namespace engine {
+
+// PhysicsWorld's state is this backend's.
+struct PhysicsWorldState : bullet::WorldState {};
+
+// What the world reaches inside the components: their record, and joining them when the
+// world starts over.
+struct PhysicsAccess {
+  static ColliderProxy*& Proxy(Collider& c) { return c.proxy_; }
+  static BodyProxy*& Proxy(Rigidbody& rb) { return rb.proxy_; }
+  static void Join(Collider& c) { c.Join(); }
+  static void Join(Rigidbody& rb) { rb.Join(); }
+};
+
+}  // namespace engine

@@ -127,35 +127,35 @@ WorldState::WorldState() : bt(std::make_unique<BulletParts>(*this)) { InstallChi
 WorldState::~WorldState() {
   TearDown();
   for (auto& p : colliders)
-    if (p->collider) p->collider->proxy_ = nullptr;
+    if (p->collider) PhysicsAccess::Proxy(*p->collider) = nullptr;
   for (auto& b : bodies)
-    if (b->rigidbody) b->rigidbody->proxy_ = nullptr;
+    if (b->rigidbody) PhysicsAccess::Proxy(*b->rigidbody) = nullptr;
   bt.reset();
 }
 
 void WorldState::Add(Collider& c) {
-  assert(!c.proxy_ && "a collider joins the world once, until it leaves");
+  assert(!PhysicsAccess::Proxy(c) && "a collider joins the world once, until it leaves");
   auto p = std::make_unique<ColliderProxy>();
   p->collider = &c;
   p->id = c.InstanceId();
   p->world = this;
-  c.proxy_ = p.get();
+  PhysicsAccess::Proxy(c) = p.get();
   InsertById(colliders, std::move(p));
   membershipChanged = true;
 }
 
 void WorldState::Remove(Collider& c) {
-  ColliderProxy* p = c.proxy_;
+  ColliderProxy* p = PhysicsAccess::Proxy(c);
   assert(p && "only a collider that joined the world can leave it");
   p->collider = nullptr;
-  c.proxy_ = nullptr;
+  PhysicsAccess::Proxy(c) = nullptr;
   membershipChanged = true;
   // Its contacts end here, silently: the game sees no exit from a collider that went away.
   std::erase_if(touching, [id = p->id](const Touch& t) { return t.key.lo == id || t.key.hi == id; });
 }
 
 void WorldState::Add(Rigidbody& rb) {
-  assert(!rb.proxy_ && "a body joins the world once, until it leaves");
+  assert(!PhysicsAccess::Proxy(rb) && "a body joins the world once, until it leaves");
   const GameObject* go = &rb.gameObject();
   if (auto it = bodyOf.find(go); it != bodyOf.end()) {
     if (refusedBodies.insert(rb.InstanceId()).second)
@@ -166,17 +166,17 @@ void WorldState::Add(Rigidbody& rb) {
   b->rigidbody = &rb;
   b->id = rb.InstanceId();
   b->world = this;
-  rb.proxy_ = b.get();
+  PhysicsAccess::Proxy(rb) = b.get();
   bodyOf[go] = b.get();
   InsertById(bodies, std::move(b));
   ++bodiesVersion;
 }
 
 void WorldState::Remove(Rigidbody& rb) {
-  BodyProxy* b = rb.proxy_;
+  BodyProxy* b = PhysicsAccess::Proxy(rb);
   assert(b && "only a body that joined the world can leave it");
   b->rigidbody = nullptr;
-  rb.proxy_ = nullptr;
+  PhysicsAccess::Proxy(rb) = nullptr;
   if (auto it = bodyOf.find(&rb.gameObject()); it != bodyOf.end() && it->second == b) bodyOf.erase(it);
   ++bodiesVersion;
 }
@@ -185,8 +185,8 @@ void WorldState::Adopt(Engine& e) {
   if (adopted) return;
   adopted = true;
   // Colliders and bodies that became active before this world was added to the engine.
-  for (Rigidbody* rb : e.FindObjectsOfType<Rigidbody>()) rb->Join();
-  for (Collider* c : e.FindObjectsOfType<Collider>()) c->Join();
+  for (Rigidbody* rb : e.FindObjectsOfType<Rigidbody>()) PhysicsAccess::Join(*rb);
+  for (Collider* c : e.FindObjectsOfType<Collider>()) PhysicsAccess::Join(*c);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -533,8 +533,10 @@ void WorldState::WriteBack() {
     // Read back, so that the next step sees only what scripts change.
     b->writtenPosition = tr.position();
     b->writtenRotation = tr.rotation();
-    b->rigidbody->velocity_ = b->writtenVelocity = FromBullet(o.getLinearVelocity());
-    b->rigidbody->angularVelocity_ = b->writtenAngularVelocity = FromBullet(o.getAngularVelocity());
+    b->writtenVelocity = FromBullet(o.getLinearVelocity());
+    b->writtenAngularVelocity = FromBullet(o.getAngularVelocity());
+    b->rigidbody->SetVelocity(b->writtenVelocity);
+    b->rigidbody->SetAngularVelocity(b->writtenAngularVelocity);
   }
 }
 
@@ -552,9 +554,9 @@ void WorldState::CleanIgnoredPairs() {
   // Bullet keeps the contact points of a pair that is no longer processed, and the solver
   // keeps acting on them: a newly ignored pair that touches would stay stuck.
   for (auto& [a, b] : pendingCleans) {
-    if (!a || !b || !a->proxy_ || !b->proxy_) continue;
-    btCollisionObject* oa = ObjectOf(*a->proxy_);
-    btCollisionObject* ob = ObjectOf(*b->proxy_);
+    if (!a || !b || !PhysicsAccess::Proxy(*a) || !PhysicsAccess::Proxy(*b)) continue;
+    btCollisionObject* oa = ObjectOf(*PhysicsAccess::Proxy(*a));
+    btCollisionObject* ob = ObjectOf(*PhysicsAccess::Proxy(*b));
     if (!oa || !ob || !oa->getBroadphaseHandle() || !ob->getBroadphaseHandle()) continue;
     btOverlappingPairCache* cache = bt->broadphase.getOverlappingPairCache();
     if (btBroadphasePair* pair = cache->findPair(oa->getBroadphaseHandle(), ob->getBroadphaseHandle()))

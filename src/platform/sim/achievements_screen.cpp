@@ -1,5 +1,9 @@
 #include "platform/sim/achievements_screen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "platform/ui.h"
 
 namespace engine::sim {
@@ -45,6 +49,13 @@ ui::Text& AddText(engine::GameObject& go, std::string text, float size, Color co
   return label;
 }
 
+// A locked achievement with some progress shows how far along it is, in whole percent
+// rounded down, so that nothing short of done reads "100 %".
+std::string LockedState(double percent) {
+  const int whole = static_cast<int>(std::floor(std::clamp(percent, 0.0, 99.0)));
+  return whole > 0 ? "Locked  " + std::to_string(whole) + " %" : "Locked";
+}
+
 }  // namespace
 
 engine::GameObject& OpenAchievementsScreen(const std::vector<AchievementRow>& rows) {
@@ -74,7 +85,7 @@ engine::GameObject& OpenAchievementsScreen(const std::vector<AchievementRow>& ro
     engine::GameObject& name = UiObject("Name", &row, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     AddText(name, rows[i].name, 40, color, engine::draw::Align::Left);
     engine::GameObject& state = UiObject("State", &row, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
-    AddText(state, rows[i].unlocked ? "Unlocked" : "Locked", 40, color, engine::draw::Align::Right);
+    AddText(state, rows[i].unlocked ? "Unlocked" : LockedState(rows[i].percent), 40, color, engine::draw::Align::Right);
   }
 
   engine::GameObject& close = UiObject("Close", &panel, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {320, 90}, {0, 30}});

@@ -14,6 +14,7 @@ namespace engine::sim {
 struct AchievementRow {
   std::string name;
   bool unlocked = false;
+  double percent = 0;  // progress of a locked one
 };
 
 // Canvas order of the screen: above any canvas of the game.

@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <atomic>
 
+namespace engine::admob {
+
+// What the simulation keeps inside an ad: whether it is loaded, shown and destroyed.
+struct SdkAccess {
+  static std::atomic<bool>& Loaded(Ad& ad) { return ad.loaded_; }
+  static std::atomic<bool>& Visible(Ad& ad) { return ad.visible_; }
+  static std::atomic<bool>& Destroyed(Ad& ad) { return ad.destroyed_; }
+};
+
+}  // namespace engine::admob
+
 namespace engine::sim {
 
 namespace {
@@ -67,7 +78,8 @@ std::shared_ptr<engine::admob::BannerView> AdMobSim::visibleBanner() const {
   std::lock_guard lock(mutex_);
   for (auto it = ads_.rbegin(); it != ads_.rend(); ++it) {
     auto ad = it->lock();
-    if (ad && ad->kind() == engine::admob::Ad::Kind::Banner && ad->loaded_ && ad->visible_ && !ad->destroyed_)
+    if (ad && ad->kind() == engine::admob::Ad::Kind::Banner && admob::SdkAccess::Loaded(*ad) &&
+        admob::SdkAccess::Visible(*ad) && !admob::SdkAccess::Destroyed(*ad))
       return std::static_pointer_cast<engine::admob::BannerView>(ad);
   }
   return nullptr;
@@ -97,9 +109,9 @@ void AdMobSim::Schedule(engine::admob::Ad& ad, double delay, What what, std::str
 }
 
 void AdMobSim::Load(engine::admob::Ad& ad) {
-  if (ad.destroyed_) return;
+  if (admob::SdkAccess::Destroyed(ad)) return;
   std::lock_guard lock(mutex_);
-  ad.loaded_ = false;
+  admob::SdkAccess::Loaded(ad) = false;
   if (dice_.Fills())
     Schedule(ad, profile_.loadSeconds, What::Loaded);
   else
@@ -107,12 +119,12 @@ void AdMobSim::Load(engine::admob::Ad& ad) {
 }
 
 void AdMobSim::Show(engine::admob::Ad& ad) {
-  if (ad.destroyed_ || !ad.loaded_) return;
+  if (admob::SdkAccess::Destroyed(ad) || !admob::SdkAccess::Loaded(ad)) return;
   std::lock_guard lock(mutex_);
   if (!fullScreen_.expired()) return;  // one full-screen ad at a time
   for (auto& weak : ads_)
     if (weak.lock().get() == &ad) fullScreen_ = weak;
-  ad.loaded_ = false;
+  admob::SdkAccess::Loaded(ad) = false;
   const bool skipped = dice_.Skips();
   const double runs = skipped ? profile_.adSeconds / 2 : profile_.adSeconds;
   Schedule(ad, 0, What::Opening);
@@ -146,13 +158,13 @@ void AdMobSim::CloseEarly() {
 }
 
 void AdMobSim::SetVisible(engine::admob::Ad& ad, bool visible) {
-  if (!ad.destroyed_) ad.visible_ = visible;
+  if (!admob::SdkAccess::Destroyed(ad)) admob::SdkAccess::Visible(ad) = visible;
 }
 
 void AdMobSim::Destroy(engine::admob::Ad& ad) {
-  ad.destroyed_ = true;
-  ad.visible_ = false;
-  ad.loaded_ = false;
+  admob::SdkAccess::Destroyed(ad) = true;
+  admob::SdkAccess::Visible(ad) = false;
+  admob::SdkAccess::Loaded(ad) = false;
 }
 
 void AdMobSim::Initialize(std::function<void()> done) {
@@ -186,14 +198,14 @@ void AdMobSim::Deliver(Pending p) {
     return;
   }
   auto ad = p.ad.lock();
-  if (!ad || ad->destroyed_) return;
+  if (!ad || admob::SdkAccess::Destroyed(*ad)) return;
   engine::admob::AdEventArgs args;
   auto* video = ad->kind() == engine::admob::Ad::Kind::RewardedVideo
                     ? static_cast<engine::admob::RewardBasedVideoAd*>(ad.get())
                     : nullptr;
   switch (p.what) {
     case What::Loaded:
-      ad->loaded_ = true;
+      admob::SdkAccess::Loaded(*ad) = true;
       ad->OnAdLoaded.Raise(*ad, args);
       break;
     case What::Failed:

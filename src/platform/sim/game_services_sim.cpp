@@ -99,7 +99,7 @@ void GameServicesSim::ShowAchievements() {
   }
   if (screen_) return;
   std::vector<AchievementRow> rows;
-  for (const Achievement& a : settings_.achievements) rows.push_back({a.name, Unlocked(a.id)});
+  for (const Achievement& a : settings_.achievements) rows.push_back({a.name, Unlocked(a.id), Progress(a.id)});
   screen_ = &OpenAchievementsScreen(rows);
 }
 

@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+namespace engine {
+
+// What the simulation keeps inside a placement: whether content is ready.
+struct TapjoySdkAccess {
+  static bool& ContentReady(TJPlacement& placement) { return placement.contentReady_; }
+};
+
+}  // namespace engine
+
 namespace engine::sim {
 
 namespace {
@@ -22,7 +31,7 @@ TapjoyPlacementSim::~TapjoyPlacementSim() {
 }
 
 void TapjoyPlacementSim::RequestContent(engine::TJPlacement& placement) {
-  placement.contentReady_ = false;
+  TapjoySdkAccess::ContentReady(placement) = false;
   const bool connected = engine::Tapjoy::IsConnected();
   const bool fills = connected && dice_.Fills();
   pending_.push_back(
@@ -30,8 +39,8 @@ void TapjoyPlacementSim::RequestContent(engine::TJPlacement& placement) {
 }
 
 void TapjoyPlacementSim::ShowContent(engine::TJPlacement& placement) {
-  if (!placement.contentReady_ || showing_) return;
-  placement.contentReady_ = false;
+  if (!TapjoySdkAccess::ContentReady(placement) || showing_) return;
+  TapjoySdkAccess::ContentReady(placement) = false;
   showing_ = placement.shared_from_this();
   const bool skipped = dice_.Skips();
   pending_.push_back({clock_, showing_, What::Show, true});
@@ -69,7 +78,7 @@ void TapjoyPlacementSim::Deliver(const Pending& p) {
             placement, engine::Tapjoy::IsConnected() ? profile_.failureMessage : "Tapjoy is not connected");
         return;
       }
-      placement.contentReady_ = true;
+      TapjoySdkAccess::ContentReady(placement) = true;
       engine::Tapjoy::OnRequestSuccess().Raise(placement);
       engine::Tapjoy::OnContentReady().Raise(placement);
       return;

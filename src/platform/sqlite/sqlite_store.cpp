@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +37,25 @@ void BindText(sqlite3_stmt* s, int index, std::string_view text) {
   sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-// How long a store that another program holds locked is waited for.
+// How long a store that another program holds locked is waited for at the start; a later
+// try must not hold up a frame.
 constexpr int kBusyWaitMs = 2000;
+constexpr int kRetryBusyWaitMs = 50;
+// A store waiting to save tries again after a delay that doubles up to a minute.
+constexpr std::chrono::milliseconds kFirstRetryDelay{1000};
+constexpr std::chrono::milliseconds kLongestRetryDelay{60000};
+// Our tables: the progress, the rows a write of another kind replaced, and the game
+// services' own (platform/sim/achievement_record.cpp).
+constexpr const char* kOurTables[] = {"prefs", "prefs_aside", "game_services_achievements"};
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kCreateAside = "CREATE TABLE IF NOT EXISTS prefs_aside (key TEXT NOT NULL, value, kept INTEGER)";
+// A value of the other kind (a text where a number goes, a number stored as REAL, a BLOB)
+// is kept aside before a write replaces it, so a default written over a value the game
+// could not read never loses it.
+constexpr const char* kKeepAside =
+    "INSERT INTO prefs_aside (key, value, kept) SELECT key, value, unixepoch() FROM prefs "
+    "WHERE key = ?1 AND typeof(value) <> ?2";
 constexpr const char* kUpsert =
     "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2";
 
@@ -68,6 +85,30 @@ bool CreateStoreFile(const std::filesystem::path& path, std::string& why) {
   }
   tidy();
   return ok;
+}
+
+// Builds that a process left behind when it was killed half-way (prefs.db.new-<pid> and
+// its journal) are removed once that process is gone; another game's build under way is
+// left to it.
+void TidyStaleBuilds(const std::filesystem::path& path) {
+  const std::string prefix = path.filename().string() + ".new-";
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(path.parent_path().empty() ? "." : path.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t digits = rest.find_first_not_of("0123456789");
+    const std::string pidText = rest.substr(0, digits);
+    const std::string suffix = digits == std::string::npos ? "" : rest.substr(digits);
+    if (pidText.empty() || pidText.size() > 9 ||
+        !(suffix.empty() || suffix == "-wal" || suffix == "-shm" || suffix == "-journal"))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+    if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
 }
 
 // Reading a store where nothing may be written: SQLite cannot make the shared-memory file
@@ -183,13 +224,23 @@ SqliteStore::Outcome SqliteStore::OpenAt(const std::filesystem::path& path, bool
   CloseDatabase();
   path_ = path;
   values_.clear();
+  upsertError_.clear();
   const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
   const std::string name = readOnly ? ReadOnlyUri(path) : path.string();
   if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) return Outcome::CannotRead;
-  sqlite3_busy_timeout(db_, kBusyWaitMs);
-  int rc = readOnly ? SQLITE_OK : sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK && !readOnly) rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK && !readOnly) rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, retrying_ ? kRetryBusyWaitMs : kBusyWaitMs);
+  if (!readOnly && sqlite3_db_readonly(db_, "main") == 1) {
+    readOnlyFile_ = true;
+    return Outcome::CannotWrite;
+  }
+  // Whose file it is is decided before anything is written to it.
+  if (const Outcome ours = CheckTablesAreOurs(); ours != Outcome::Open) return ours;
+  // A table "prefs" of another program that has no unique key is read and never written.
+  const bool writes = !readOnly && upsertError_.empty();
+  int rc = writes ? sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) : SQLITE_OK;
+  if (rc == SQLITE_OK && writes) rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && writes) rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && writes) rc = sqlite3_exec(db_, kCreateAside, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return Classify(rc);
   // quick_check reads every page: a damaged file fails here, not halfway through a game.
   Statement check(db_, "PRAGMA quick_check");
@@ -199,6 +250,33 @@ SqliteStore::Outcome SqliteStore::OpenAt(const std::filesystem::path& path, bool
   if (std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0))) != "ok")
     return Outcome::Damaged;
   return ReadValues();
+}
+
+SqliteStore::Outcome SqliteStore::CheckTablesAreOurs() {
+  tablesNotOurs_.clear();
+  Statement schema(db_, "SELECT name, tbl_name FROM sqlite_schema");
+  if (!schema) return Classify(sqlite3_errcode(db_));
+  bool hasPrefs = false;
+  int rc;
+  while ((rc = sqlite3_step(schema.stmt)) == SQLITE_ROW) {
+    const auto text = [&](int column) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(schema.stmt, column));
+      return std::string(t ? t : "");
+    };
+    const std::string name = text(0), table = text(1);
+    hasPrefs = hasPrefs || name == "prefs";
+    const bool ours = std::ranges::find(kOurTables, table) != std::end(kOurTables) || name.starts_with("sqlite_");
+    if (!ours) tablesNotOurs_ += (tablesNotOurs_.empty() ? "" : ", ") + ShortenForLog(name, 40);
+  }
+  if (rc != SQLITE_DONE) return Classify(rc);
+  if (!tablesNotOurs_.empty()) return Outcome::NotOurs;
+  if (!hasPrefs) return Outcome::Open;
+  if (Statement read(db_, "SELECT key, value FROM prefs"); !read) {
+    tablesNotOurs_ = "prefs, " + ErrorText();
+    return Outcome::NotOurs;
+  }
+  if (Statement upsert(db_, kUpsert); !upsert) upsertError_ = ErrorText();
+  return Outcome::Open;
 }
 
 SqliteStore::Outcome SqliteStore::ReadValues() {
@@ -227,8 +305,24 @@ SqliteStore::Outcome SqliteStore::ReadValues() {
         values_.insert_or_assign(key, std::string(reinterpret_cast<const char*>(sqlite3_column_text(read.stmt, 1)),
                                                   sqlite3_column_bytes(read.stmt, 1)));
         break;
+      case SQLITE_FLOAT: {
+        // A number written by another hand: the whole number nearest below it in size.
+        const double stored = sqlite3_column_double(read.stmt, 1);
+        if (std::isfinite(stored)) {
+          const auto value =
+              static_cast<std::int32_t>(std::clamp(std::trunc(stored), double(std::numeric_limits<std::int32_t>::min()),
+                                                   double(std::numeric_limits<std::int32_t>::max())));
+          Log("store: " + ShortenForLog(key) + " holds " + std::to_string(stored) + ", not a whole number; read as " +
+              std::to_string(value));
+          values_.insert_or_assign(key, value);
+          break;
+        }
+        [[fallthrough]];
+      }
       default:
-        break;  // a value of another kind reads as missing
+        // Left in place; kept aside before anything is written over it.
+        Log("store: " + ShortenForLog(key) + " holds a value that is no whole number or text; it reads as missing");
+        break;
     }
   }
   if (rc != SQLITE_DONE) return Classify(rc);
@@ -236,14 +330,65 @@ SqliteStore::Outcome SqliteStore::ReadValues() {
 }
 
 void SqliteStore::StopSaving(const std::string& why) {
-  Log("store: " + path_.string() + " " + why + "; progress is read but not saved this run");
+  Log("store: " + EscapeForLog(path_.string()) + " " + why + "; progress is read but not saved this run");
   saving_ = false;
   failureLogged_ = true;
 }
 
+void SqliteStore::WaitToSave(const std::string& why) {
+  Log("store: " + EscapeForLog(path_.string()) + " " + why +
+      "; progress is not saved for now: it is kept, and saved once the file can be written");
+  CloseDatabase();
+  saving_ = false;
+  retrying_ = true;
+  failureLogged_ = true;
+  retryDelay_ = kFirstRetryDelay;
+  nextTry_ = std::chrono::steady_clock::now() + retryDelay_;
+}
+
+bool SqliteStore::RetryDue() const { return retrying_ && !saving_ && std::chrono::steady_clock::now() >= nextTry_; }
+
+void SqliteStoreRetry::EndFrame(Engine&) {
+  if (store_->RetryDue()) store_->Flush();
+}
+
+bool SqliteStore::TryToSave() {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) {
+    std::string why;
+    if (!CreateStoreFile(path_, why)) return false;
+  }
+  if (!lockKey_ && !Lock(path_)) return false;
+  if (!lockKey_) return false;  // the file cannot be opened yet
+  const Values mine = values_;
+  if (OpenAt(path_, false) == Outcome::Open && upsertError_.empty()) return true;
+  CloseDatabase();
+  values_ = mine;
+  return false;
+}
+
+KeyValueStore::Changes SqliteStore::Merge(const Changes& changes, const Values& onFile) const {
+  Changes merged;
+  for (const auto& [key, change] : changes) {
+    const auto theirs = onFile.find(key);
+    const bool untouched = read_ && [&] {
+      const auto base = read_->find(key);
+      if (base == read_->end() || theirs == onFile.end()) return base == read_->end() && theirs == onFile.end();
+      return base->second == theirs->second;
+    }();
+    const auto* mine = change ? std::get_if<std::int32_t>(&*change) : nullptr;
+    const auto* other = theirs != onFile.end() ? std::get_if<std::int32_t>(&theirs->second) : nullptr;
+    // Changed on the file since this run read it (another game saved meanwhile), or never
+    // read at all: progress, counters and markers only grow, so of two numbers the larger
+    // is kept; a text is this player's latest choice.
+    merged[key] = !untouched && mine && other ? std::optional<Value>(std::max(*mine, *other)) : change;
+  }
+  return merged;
+}
+
 std::shared_ptr<KeyValueStore> SqliteStore::Open(const std::filesystem::path& path) {
   auto inMemory = [&](const std::string& why) {
-    Log("store: " + path.string() + " " + why + "; progress is kept in memory only this run");
+    Log("store: " + EscapeForLog(path.string()) + " " + why + "; progress is kept in memory only this run");
     return std::make_shared<MemoryStore>();
   };
   if (path.empty()) return inMemory("(an empty path) names no file");
@@ -252,32 +397,51 @@ std::shared_ptr<KeyValueStore> SqliteStore::Open(const std::filesystem::path& pa
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
     return inMemory("is not a regular file; it is left alone");
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (!std::filesystem::exists(status)) {
-    std::string why;
-    if (!CreateStoreFile(path, why)) return inMemory("cannot be created (" + why + ")");
-  }
+  TidyStaleBuilds(path);
 
   std::shared_ptr<SqliteStore> store(new SqliteStore());
-  // One game per store: a second one would write over the first one's progress.
-  const bool otherGame = !store->Lock(path);
+  store->path_ = path;
+  if (!std::filesystem::exists(status)) {
+    std::string why;
+    if (!CreateStoreFile(path, why)) {
+      // A folder that is none, or one we may not write in, stays so; a full disk passes.
+      const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+      if (!std::filesystem::is_directory(folder, ec) || access(folder.c_str(), W_OK) != 0)
+        return inMemory("cannot be created (" + why + ")");
+      store->WaitToSave("cannot be created (" + why + ")");
+      return store;
+    }
+  }
+  // One game per store: a second one reads, and saves once the first has gone, over what
+  // the first saved (Merge).
+  if (!store->Lock(path)) {
+    const Outcome read = store->OpenAt(path, true);
+    if (read == Outcome::NotOurs)
+      return inMemory("holds tables that are not the game's (" + store->tablesNotOurs_ + "); it is left alone");
+    if (read == Outcome::Open) store->read_ = store->values_;
+    store->WaitToSave("is in use by another game");
+    return store;
+  }
   const Outcome outcome = store->OpenAt(path, false);
   switch (outcome) {
     case Outcome::Open:
-      if (otherGame) {
-        store->StopSaving("is in use by another game");
-      } else if (Statement upsert(store->db_, kUpsert); !upsert) {
-        store->StopSaving("has a table \"prefs\" that is not the game's (" + store->ErrorText() + ")");
+      if (!store->upsertError_.empty()) {
+        store->StopSaving("has a table \"prefs\" that is not the game's (" + store->upsertError_ + ")");
+      } else {
+        store->read_ = store->values_;
       }
       return store;
     case Outcome::Busy:
-      return inMemory("is locked by another program; it is left alone");
+      store->WaitToSave("is locked by another program");
+      return store;
     case Outcome::NotOurs:
-      return inMemory("holds data that is not the game's (" + store->ErrorText() + "); it is left alone");
+      return inMemory("holds tables that are not the game's (" + store->tablesNotOurs_ + "); it is left alone");
     case Outcome::CannotWrite:
     case Outcome::CannotRead: {
-      const std::string why = store->ErrorText();
+      const std::string why = store->readOnlyFile_ ? "the file is read-only" : store->ErrorText();
       if (store->OpenAt(path, true) == Outcome::Open) {
-        store->StopSaving("cannot be written (" + why + ")");
+        store->read_ = store->values_;
+        store->WaitToSave("cannot be written (" + why + ")");
         return store;
       }
       return inMemory("cannot be read (" + why + "); it is left alone");
@@ -301,22 +465,67 @@ std::shared_ptr<KeyValueStore> SqliteStore::Open(const std::filesystem::path& pa
     sideAside += suffix;
     std::filesystem::rename(side, sideAside, ec);
   }
-  Log("store: " + path.string() + " was not a readable store; moved to " + aside.string() + ", starting empty");
+  Log("store: " + EscapeForLog(path.string()) + " was not a readable store; moved to " + EscapeForLog(aside.string()) +
+      ", starting empty");
   std::string why;
-  if (!CreateStoreFile(path, why)) return inMemory("cannot be created (" + why + ")");
+  if (!CreateStoreFile(path, why)) {
+    store->WaitToSave("cannot be created (" + why + ")");
+    return store;
+  }
   store->Lock(path);
-  if (store->OpenAt(path, false) == Outcome::Open) return store;
-  return inMemory("cannot be created (" + store->ErrorText() + ")");
+  if (store->OpenAt(path, false) == Outcome::Open) {
+    store->read_ = store->values_;
+    return store;
+  }
+  store->WaitToSave("cannot be created (" + store->ErrorText() + ")");
+  return store;
 }
 
 bool SqliteStore::Persist(const Changes& changes) {
-  if (!db_ || !saving_) return false;
+  if (saving_) return Write(changes);
+  if (!retrying_) return false;
+  const Values mine = values_;
+  if (TryToSave()) {
+    const Changes merged = Merge(changes, values_);
+    for (const auto& [key, value] : merged) {
+      if (value) {
+        values_.insert_or_assign(key, *value);
+      } else {
+        values_.erase(key);
+      }
+    }
+    saving_ = true;
+    if (Write(merged)) {
+      retrying_ = false;
+      Log("store: " + EscapeForLog(path_.string()) + " is saved again (" + std::to_string(merged.size()) +
+          " changes written)");
+      return true;
+    }
+    saving_ = false;
+    CloseDatabase();
+    values_ = mine;
+  }
+  retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
+  nextTry_ = std::chrono::steady_clock::now() + retryDelay_;
+  return false;
+}
+
+bool SqliteStore::Write(const Changes& changes) {
+  if (!db_) return false;
   if (!Exec(db_, "BEGIN IMMEDIATE")) return false;
   Statement upsert(db_, kUpsert);
   Statement remove(db_, "DELETE FROM prefs WHERE key = ?1");
-  bool ok = upsert && remove;
+  Statement keepAside(db_, kKeepAside);
+  bool ok = upsert && remove && keepAside;
   for (auto it = changes.begin(); ok && it != changes.end(); ++it) {
     const auto& [key, value] = *it;
+    if (value) {
+      sqlite3_reset(keepAside.stmt);
+      BindText(keepAside.stmt, 1, key);
+      BindText(keepAside.stmt, 2, std::holds_alternative<std::int32_t>(*value) ? "integer" : "text");
+      ok = sqlite3_step(keepAside.stmt) == SQLITE_DONE;
+      if (!ok) break;
+    }
     sqlite3_stmt* s = value ? upsert.stmt : remove.stmt;
     sqlite3_reset(s);
     BindText(s, 1, key);

@@ -113,7 +113,7 @@ struct Game {
       {"name": "ceiling", "position": [0, 8, 0], "components": [{"type": "BoxCollider", "size": [3, 0.2, 3],
         "isTrigger": true}, {"type": "Rigidbody", "isKinematic": true}]}]})");
   }
-  LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
 };
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/log_capture.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "support/log_capture.h"
 
 namespace test {
 
@@ -70,7 +70,7 @@ class PhysicsTest : public ::testing::Test {
   std::uint64_t step() const { return engine.frameCount(); }
 
   std::vector<std::string> journal;
-  LogCapture log;
+  app::LogCapture log;
   engine::Engine engine;
   std::shared_ptr<engine::PhysicsWorld> world;
 };

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "app/log_capture.h"
 #include "platform/camera.h"
 #include "platform/render.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class CameraTest : public testing::Test {
     return go.AddComponent<engine::Camera>();
   }
   void Screen(int w, int h) { e.input().SetScreenSize(w, h); }
-  test::LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
 };
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "app/log_capture.h"
 #include "platform/audio.h"
 #include "platform/render.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class Components : public testing::Test {
   void Frames(int n, float dt = 0.1f) {
     for (int i = 0; i < n; ++i) e.Frame(dt);
   }
-  test::LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
 };
 

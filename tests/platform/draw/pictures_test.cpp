@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
+#include "app/log_capture.h"
 #include "platform/draw2d.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct BadPicture {
 class BadPictures : public testing::TestWithParam<BadPicture> {};
 
 TEST_P(BadPictures, AreRefusedWithOneLine) {
-  test::LogCapture log;
+  app::LogCapture log;
   const BadPicture& c = GetParam();
   EXPECT_EQ(draw::RegisterPicture(c.name, c.width, c.height, std::vector<std::uint8_t>(c.bytes)), 0u);
   EXPECT_EQ(log.Count(std::string("picture '") + c.name + "'"), 1);
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BadPictures,
                                          BadPicture{"test/short", 2, 2, 15}, BadPicture{"test/long", 2, 2, 17}));
 
 TEST(Pictures, FrameBordersMustFitAndGoWithAReplacement) {
-  test::LogCapture log;
+  app::LogCapture log;
   draw::PictureId id = draw::RegisterPicture("test/frame", 10, 6, std::vector<std::uint8_t>(10 * 6 * 4));
   draw::SetPictureBorder(id, 3);
   EXPECT_EQ(draw::GetPicture(id)->border, 3);

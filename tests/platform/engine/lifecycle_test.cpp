@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/headless_game.h"
 #include "platform/engine/recorder.h"
-#include "support/headless_game.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class Lifecycle : public ::testing::Test {
     test::RegisterRecorders();
     Journal().clear();
   }
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   engine::Engine& e = game.engine();
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/headless_game.h"
+#include "app/headless_game.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class Stepper : public engine::Behaviour {
 class Routines : public ::testing::Test {
  protected:
   void SetUp() override { engine::RegisterComponent<Stepper>("Stepper"); }
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   engine::Engine& e = game.engine();
   Stepper& s = e.CreateObject("s").AddComponent<Stepper>();
 };
@@ -78,7 +78,7 @@ TEST_F(Routines, WaitSecondsFollowsScaledTime) {
     bool resumed;
   };
   for (Case c : {Case{1, 0.45f, false}, Case{1, 0.55f, true}, Case{0, 5.0f, false}, Case{2, 0.3f, true}}) {
-    test::HeadlessGame g;
+    app::HeadlessGame g;
     auto& st = g.engine().CreateObject("w").AddComponent<Stepper>();
     g.engine().SetTimeScale(c.scale);
     st.StartCoroutine(st.Wait(0.5f));
@@ -103,7 +103,7 @@ TEST_F(Routines, DeactivationEndsRoutinesAndInactiveObjectsCannotStartThem) {
   game.Step(6);
   EXPECT_EQ(s.steps, std::vector<std::string>{"frame0"});
 
-  test::LogCapture log;
+  app::LogCapture log;
   s.gameObject().SetActive(false);
   EXPECT_EQ(s.StartCoroutine(s.Frames(1)), 0u);
   EXPECT_TRUE(log.Contains("inactive"));
@@ -138,7 +138,7 @@ TEST_F(Routines, StopCoroutineEndsOnlyThatRoutine) {
 }
 
 TEST_F(Routines, AnExceptionEndsTheRoutineWithALogLine) {
-  test::LogCapture log;
+  app::LogCapture log;
   s.StartCoroutine(s.Throws());
   game.Step(2);
   EXPECT_EQ(s.RunningRoutines(), 0u);

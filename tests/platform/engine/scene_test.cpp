@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/headless_game.h"
 #include "platform/engine/recorder.h"
-#include "support/headless_game.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class Scenes : public ::testing::Test {
     e.AddSceneSource("menu", kMenu);
     e.AddSceneSource("other", R"({"objects": [ { "name": "Other" } ]})");
   }
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   engine::Engine& e = game.engine();
 };
 
@@ -110,7 +110,7 @@ TEST_F(Scenes, ABadSceneFileIsRefusedWithOneLineNamingTheField) {
   };
   game.LoadScene("other");
   for (const Case& c : cases) {
-    test::LogCapture log;
+    app::LogCapture log;
     Journal().clear();
     e.AddSceneSource("bad", c.json);
     e.LoadScene("bad");
@@ -166,7 +166,7 @@ TEST_F(Scenes, UnloadingASceneWhoseLoadIsPendingWithdrawsTheLoad) {
     std::size_t copies;
   };
   for (Case c : {Case{"left before it arrives", false, 0}, Case{"asked for again", true, 1}}) {
-    test::LogCapture log;
+    app::LogCapture log;
     e.LoadScene("other", LoadSceneMode::Additive);
     e.UnloadScene("other");
     if (c.reload) e.LoadScene("other", LoadSceneMode::Additive);
@@ -181,7 +181,7 @@ TEST_F(Scenes, UnloadingASceneWhoseLoadIsPendingWithdrawsTheLoad) {
 }
 
 TEST_F(Scenes, AMissingSceneIsReported) {
-  test::LogCapture log;
+  app::LogCapture log;
   game.LoadScene("nowhere");
   EXPECT_TRUE(log.Contains("no scene named nowhere"));
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/headless_game.h"
+#include "app/headless_game.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(Math, RotationAboutYTurnsRightIntoMinusZ) {
 
 class Transforms : public ::testing::Test {
  protected:
-  test::HeadlessGame game;
+  app::HeadlessGame game;
   engine::Engine& e = game.engine();
   engine::Transform& parent = e.CreateObject("parent").transform();
   engine::Transform& child = e.CreateObject("child").transform();
@@ -65,7 +65,7 @@ TEST_F(Transforms, ReparentingKeepsTheWorldPose) {
 }
 
 TEST_F(Transforms, ACycleIsRefused) {
-  test::LogCapture log;
+  app::LogCapture log;
   child.SetParent(&parent);
   parent.SetParent(&child);
   EXPECT_EQ(parent.parent(), nullptr);

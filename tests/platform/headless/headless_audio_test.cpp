@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/log_capture.h"
 #include "platform/audio.h"
 #include "platform/headless/headless_audio.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class HeadlessSound : public testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) e.Frame(kStep);
   }
-  test::LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
   std::shared_ptr<engine::headless::HeadlessAudio> audio = std::make_shared<engine::headless::HeadlessAudio>();
 };

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/log_capture.h"
 #include "platform/audio.h"
 #include "platform/sdl/mixer_audio.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST_F(Mixer, VolumeGoesToTheChannel) {
 }
 
 TEST(MixerFallback, WithoutASoundDeviceTheDummyDriverPlaysSilently) {
-  test::LogCapture log;
+  app::LogCapture log;
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   auto audio = engine::sdl::MixerAudio::Open();
   unsetenv("SDL_AUDIODRIVER");

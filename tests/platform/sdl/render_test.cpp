@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/log_capture.h"
 #include "platform/draw2d.h"
 #include "platform/sdl/offscreen.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -341,7 +341,7 @@ class Multisampling : public ::testing::TestWithParam<SamplesCase> {};
 // A window that asks for samples but not on the processor gets them only on a graphics card.
 TEST_P(Multisampling, SmoothsEdgesWhenAskedAndAffordable) {
   const SamplesCase& c = GetParam();
-  test::LogCapture log;
+  app::LogCapture log;
   OffscreenScene scene(200, 200, false, c.samples, c.onCpu);
   ASSERT_TRUE(scene.ok());
   const bool smooth = c.samples > 0 && (c.onCpu || !engine::sdl::GlRenderer::DrawsOnTheCpu());

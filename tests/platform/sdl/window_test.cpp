@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "app/log_capture.h"
 #include "platform/sdl/window.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(Window, OffscreenHasTheSizeAskedFor) {
 // Without a display SDL quietly picks its offscreen driver; a game window there would run
 // unseen, so it is refused.
 TEST(Window, WithoutADisplayNoWindowIsPretended) {
-  test::LogCapture log;
+  app::LogCapture log;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   engine::sdl::WindowOptions o;
   auto w = engine::sdl::Window::Open(o);

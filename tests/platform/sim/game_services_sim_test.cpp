@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/log_capture.h"
 #include "platform/gameservices.h"
 #include "platform/sim/game_services_sim.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "platform/ui.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class GameServicesSimTest : public ::testing::Test {
     for (float t = 0; t < seconds; t += kFrame) e.Frame(kFrame);
   }
 
-  test::LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
   std::shared_ptr<engine::sim::GameServicesSim> sim_;
 };

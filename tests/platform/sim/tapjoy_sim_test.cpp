@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/log_capture.h"
 #include "platform/sim/tapjoy_sim.h"
 #include "platform/tapjoy.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class TapjoySimTest : public ::testing::Test {
     for (float t = 0; t < seconds; t += kFrame) e.Frame(kFrame);
   }
 
-  test::LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
   int successes_ = 0, failures_ = 0;
 

@@ -2,17 +2,17 @@
 // that wait for the started callback, the history, and a view that cannot start.
 #include <gtest/gtest.h>
 
-#include "platform/sim/scripted_web_view.h"
+#include "app/log_capture.h"
 #include "platform/webview.h"
-#include "support/log_capture.h"
+#include "support/scripted_web_view.h"
 
 namespace {
 
-using Answer = engine::sim::ScriptedWebView::Answer;
+using Answer = test::ScriptedWebView::Answer;
 
 class WebViewTest : public ::testing::Test {
  protected:
-  WebViewTest() : host(std::make_shared<engine::sim::ScriptedWebView>()) {
+  WebViewTest() : host(std::make_shared<test::ScriptedWebView>()) {
     engine::RegisterWebViewComponents();
     e.AddSystem(host);
     holder = &e.CreateObject("View");
@@ -38,9 +38,9 @@ class WebViewTest : public ::testing::Test {
     for (int i = 0; i < frames; ++i) e.Frame(1.0f / 60.0f);
   }
 
-  test::LogCapture log;
+  app::LogCapture log;
   engine::Engine e;
-  std::shared_ptr<engine::sim::ScriptedWebView> host;
+  std::shared_ptr<test::ScriptedWebView> host;
   engine::GameObject* holder;
   std::vector<std::string> seen;
 };
@@ -169,7 +169,7 @@ TEST_F(WebViewTest, AViewThatCannotStartReportsWhy) {
        {Case{"host refuses", true, "error no display"}, Case{"no host", false, "error no web view on this platform"}}) {
     SCOPED_TRACE(c.name);
     engine::Engine bare;
-    auto refusing = std::make_shared<engine::sim::ScriptedWebView>();
+    auto refusing = std::make_shared<test::ScriptedWebView>();
     refusing->FailOpen("no display");
     if (c.withHost) bare.AddSystem(refusing);
     auto& view = bare.CreateObject("View").AddComponent<engine::WebViewObject>();

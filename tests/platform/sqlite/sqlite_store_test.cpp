@@ -8,10 +8,11 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <thread>
 
+#include "app/log_capture.h"
 #include "platform/sqlite/faulty_vfs.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class Store : public ::testing::Test {
     return out;
   }
   fs::path dir, path;
-  test::LogCapture log;
+  app::LogCapture log;
 };
 
 TEST_F(Store, FlushedWritesReadBackAfterReopeningAndUnflushedOnesDoNot) {
@@ -227,13 +228,225 @@ TEST_F(Store, AFailedFlushKeepsItsChangesForTheNextAndLogsOnce) {
   EXPECT_EQ(again->GetInt("stageFail38"), 1);
 }
 
-TEST_F(Store, AFullDiskAtCreationLeavesNoFileBehind) {
+// A full disk at the start, then room: nothing is left behind meanwhile, and what the
+// player did is saved at the next flush.
+TEST_F(Store, AFullDiskAtCreationLeavesNoFileBehindAndSavesOnceThereIsRoom) {
   test::FaultyVfs disk;
   disk.failWrites = true;
   auto s = SqliteStore::Open(path);
   EXPECT_EQ(log.Count("cannot be created"), 1);
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(fs::is_empty(dir));
+  s->SetInt("clearStage", 8);
+  EXPECT_FALSE(s->Flush());
+  EXPECT_TRUE(fs::is_empty(dir));
+  disk.failWrites = false;
+  s->SetString("b_Sound_BGM", "False");
+  EXPECT_TRUE(s->Flush());
+  EXPECT_EQ(log.Count("is saved again"), 1);
+  EXPECT_EQ(log.lines().size(), 2u);
+  s.reset();
+  auto again = SqliteStore::Open(path);
+  EXPECT_EQ(again->GetInt("clearStage", 1), 8);
+  EXPECT_EQ(again->GetString("b_Sound_BGM"), "False");
+}
+
+// A store that cannot be written at the start (a read-only file or -wal) is read, and
+// saves once it can; the player's changes are all kept meanwhile.
+TEST_F(Store, AStoreThatCannotBeWrittenAtTheStartSavesOnceItCan) {
+  SaveProgress(37);
+  test::FaultyVfs folder;
+  folder.readOnly = true;
+  log.Clear();
+  auto s = SqliteStore::Open(path);
+  EXPECT_EQ(s->GetInt("clearStage", 1), 37);
+  EXPECT_TRUE(log.Contains("the file is read-only")) << log.lines().front();
+  s->SetInt("clearStage", 38);
+  EXPECT_FALSE(s->Flush());
+  s->SetInt("stageFail38", 2);
+  EXPECT_FALSE(s->Flush());
+  folder.readOnly = false;
+  EXPECT_TRUE(s->Flush());
+  EXPECT_EQ(log.lines().size(), 2u);
+  s.reset();
+  auto again = SqliteStore::Open(path);
+  EXPECT_EQ(again->GetInt("clearStage", 1), 38);
+  EXPECT_EQ(again->GetInt("stageFail38"), 2);
+}
+
+// While it waits, a store is due to try again on a delay that grows with every failed try.
+TEST_F(Store, AWaitingStoreTriesAgainOnAGrowingDelay) {
+  test::FaultyVfs disk;
+  disk.failWrites = true;
+  auto opened = SqliteStore::Open(path);
+  auto* s = dynamic_cast<SqliteStore*>(opened.get());
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->RetryDue());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_TRUE(s->RetryDue());
+  s->SetInt("clearStage", 2);
+  EXPECT_FALSE(s->Flush());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_FALSE(s->RetryDue()) << "the second delay is longer than the first";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(s->RetryDue());
+  disk.failWrites = false;
+  // The game's retry system flushes a due store at the end of a frame.
+  engine::Engine e;
+  e.AddSystem(std::make_shared<engine::SqliteStoreRetry>(std::static_pointer_cast<SqliteStore>(opened)));
+  e.Frame(0.02f);
+  EXPECT_FALSE(s->RetryDue());
+  opened.reset();
+  EXPECT_EQ(SqliteStore::Open(path)->GetInt("clearStage", 1), 2);
+}
+
+// Another program holds the file locked past the start's wait: the store reads nothing,
+// keeps the player's changes, and once the lock is gone writes them without putting the
+// saved progress back.
+TEST_F(Store, AStoreLockedByAnotherProgramAtTheStartSavesOnceItIsFree) {
+  SaveProgress(37);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t other = fork();
+  if (other == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    // A program that keeps a rollback journal: its write lock keeps readers out.
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES ('x', 1)", nullptr, nullptr,
+                 nullptr);
+    if (write(ready[1], "x", 1) != 1) _exit(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  log.Clear();
+  auto s = SqliteStore::Open(path);
+  EXPECT_EQ(log.Count("is locked by another program"), 1);
+  EXPECT_EQ(s->GetInt("clearStage", 1), 1) << "nothing could be read";
+  s->SetInt("clearStage", 3);  // what the player reached from the first stage
+  s->SetString("b_Sound_BGM", "False");
+  waitpid(other, nullptr, 0);
+  EXPECT_TRUE(s->Flush());
+  EXPECT_EQ(s->GetInt("clearStage", 1), 37);
+  s.reset();
+  auto again = SqliteStore::Open(path);
+  EXPECT_EQ(again->GetInt("clearStage", 1), 37) << "the saved progress was put back";
+  EXPECT_EQ(again->GetString("b_Sound_BGM"), "False");
+  close(ready[0]);
+  close(ready[1]);
+}
+
+// Values of a kind the game does not write: the nearest whole number where there is one,
+// else left in place; a write over a value of another kind first keeps the old row aside.
+TEST_F(Store, AValueOfAnOddKindIsReadAsTheNearestNumberOrKeptAsideBeforeItIsReplaced) {
+  struct Case {
+    const char* name;
+    const char* stored;  // SQL for the value
+    std::int32_t read;   // GetInt("clearStage", 1)
+    const char* kept;    // typeof the row kept aside once 1 is written over it
+  };
+  const Case cases[] = {
+      {"a real", "5.5", 5, "real"},
+      {"a negative real", "-2.7", -2, "real"},
+      {"a huge real", "1e300", std::numeric_limits<std::int32_t>::max(), "real"},
+      {"infinity", "9e999", 1, "real"},
+      {"a text", "'abc'", 1, "text"},
+      {"a blob", "x'0102'", 1, "blob"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SaveProgress(9);
+    sqlite3* db;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, (std::string("UPDATE prefs SET value = ") + c.stored + " WHERE key = 'clearStage'").c_str(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    log.Clear();
+    {
+      auto s = SqliteStore::Open(path);
+      EXPECT_EQ(s->GetInt("clearStage", 1), c.read) << c.name;
+      EXPECT_EQ(log.lines().size(), std::string(c.kept) == "text" ? 0u : 1u) << c.name;
+      s->SetInt("clearStage", 1);
+      EXPECT_TRUE(s->Flush()) << c.name;
+    }
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* kept = nullptr;
+    sqlite3_prepare_v2(db, "SELECT typeof(value), quote(value) FROM prefs_aside WHERE key = 'clearStage'", -1, &kept,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(kept), SQLITE_ROW) << c.name;
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(kept, 0)), c.kept) << c.name;
+    sqlite3_finalize(kept);
+    sqlite3_close(db);
+  }
+}
+
+// A game killed while it built the store leaves its build behind; the next start removes
+// the builds of processes that are gone and leaves a live one's alone.
+TEST_F(Store, BuildsOfGamesThatAreGoneAreTidied) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string stale = path.string() + ".new-" + std::to_string(gone);
+  const std::string live = path.string() + ".new-1";
+  for (const std::string& f : {stale, stale + "-journal", stale + "-wal", live, live + "-journal"})
+    std::ofstream(f) << "half-built";
+  std::ofstream(dir / "notes.new-12") << "not a build";
+  SqliteStore::Open(path);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(stale + "-journal"));
+  EXPECT_FALSE(fs::exists(stale + "-wal"));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(live + "-journal"));
+  EXPECT_TRUE(fs::exists(dir / "notes.new-12"));
+}
+
+// Another program's database given as the store, directly or through a link, is not
+// changed by a single byte, and no file is made beside it.
+TEST_F(Store, AnotherProgramsDatabaseIsNeverWritten) {
+  const fs::path theirs = dir / "theirs.sqlite";
+  {
+    sqlite3* db;
+    sqlite3_open(theirs.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('ann')", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+  }
+  const auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes(theirs);
+  struct Case {
+    const char* name;
+    std::function<fs::path()> given;
+  };
+  const Case cases[] = {
+      {"the file", [&] { return theirs; }},
+      {"a symbolic link",
+       [&] {
+         fs::create_symlink(theirs, dir / "link.db");
+         return dir / "link.db";
+       }},
+      {"a hard link",
+       [&] {
+         fs::create_hard_link(theirs, dir / "hard.db");
+         return dir / "hard.db";
+       }},
+  };
+  for (const Case& c : cases) {
+    log.Clear();
+    auto s = SqliteStore::Open(c.given());
+    EXPECT_EQ(log.lines().size(), 1u) << c.name;
+    EXPECT_TRUE(log.Contains("holds tables that are not the game's (contacts)"))
+        << c.name << ": " << log.lines().front();
+    s->SetInt("clearStage", 4);
+    s->Flush();
+    EXPECT_EQ(bytes(theirs), before) << c.name;
+    for (const char* side : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(fs::exists(theirs.string() + side)) << c.name << side;
+  }
 }
 
 // A flush whose statements fail part-way lands nothing: the store rolls the whole of it back.

@@ -14,7 +14,7 @@ class DemoCanvas : public UiFixture {
  protected:
   void SetUp() override {
     engine::RegisterComponent<ui::UiDemo>("UiDemo");
-    std::ifstream in(std::string(TWINORBS_ASSET_DIR) + "/scenes/ui-demo.json");
+    std::ifstream in(TWINORBS_UI_DEMO_SCENE);
     std::stringstream text;
     text << in.rdbuf();
     Load(text.str());

@@ -1,4 +1,4 @@
-// The behaviour of the demo canvas (assets/scenes/ui-demo.json), until the real screens
+// The behaviour of the demo canvas (tests/platform/ui/ui-demo.json), until the real screens
 // replace it: counts clicks into a label, shows the toggle's value, snaps the scroll view
 // to the nearest page when the finger lifts, and turns pages with two buttons.
 #pragma once

@@ -14,11 +14,11 @@
 #include <functional>
 #include <thread>
 
+#include "app/log_capture.h"
 #include "platform/ui.h"
 #include "platform/webkit/webkit_host.h"
 #include "services/service_components.h"
 #include "services/start_page.h"
-#include "support/log_capture.h"
 
 extern char** environ;
 
@@ -84,7 +84,7 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
   setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus to wait for
   unsetenv("WAYLAND_DISPLAY");
 
-  test::LogCapture log;
+  app::LogCapture log;
   std::vector<std::string> opened;
   struct RestoreBrowser {
     ~RestoreBrowser() { engine::SetUrlOpener({}); }

@@ -9,7 +9,7 @@
 
 #include "platform/engine.h"
 
-namespace test {
+namespace app {
 
 class LogCapture {
  public:
@@ -26,4 +26,4 @@ class LogCapture {
   std::shared_ptr<void> token_;
 };
 
-}  // namespace test
+}  // namespace app

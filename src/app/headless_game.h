@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "app/log_capture.h"
 #include "platform/engine.h"
 #include "platform/input.h"
-#include "support/log_capture.h"
 
 namespace engine::headless {
 class HeadlessAudio;
 }
 
-namespace test {
+namespace app {
 
 class HeadlessGame {
  public:
@@ -51,4 +51,4 @@ class HeadlessGame {
   std::shared_ptr<engine::headless::HeadlessAudio> audio_;
 };
 
-}  // namespace test
+}  // namespace app

@@ -1,10 +1,10 @@
-#include "platform/sim/scripted_web_view.h"
+#include "support/scripted_web_view.h"
 
 #include <filesystem>
 #include <map>
 #include <optional>
 
-namespace engine::sim {
+namespace test {
 
 using Report = engine::WebViewObject::Report;
 
@@ -155,4 +155,4 @@ std::unique_ptr<engine::WebViewObject::Page> ScriptedWebView::Open(PageOptions o
   return std::make_unique<Page>(site_, std::move(options));
 }
 
-}  // namespace engine::sim
+}  // namespace test

@@ -12,7 +12,7 @@
 
 #include "platform/webview.h"
 
-namespace engine::sim {
+namespace test {
 
 class ScriptedWebView final : public engine::WebViewHost {
  public:
@@ -52,4 +52,4 @@ class ScriptedWebView final : public engine::WebViewHost {
   std::shared_ptr<Site> site_;
 };
 
-}  // namespace engine::sim
+}  // namespace test

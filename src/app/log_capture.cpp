@@ -1,6 +1,6 @@
-#include "support/log_capture.h"
+#include "app/log_capture.h"
 
-namespace test {
+namespace app {
 
 struct LogCapture::Sink final : engine::LogSink {
   mutable std::mutex mutex;
@@ -32,4 +32,4 @@ void LogCapture::Clear() {
   sink_->lines.clear();
 }
 
-}  // namespace test
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "support/headless_game.h"
+#include "app/headless_game.h"
 
 #include <cmath>
 #include <mutex>
@@ -11,7 +11,7 @@
 #include "platform/headless/headless_audio.h"
 #include "sound/synth/synth.h"
 
-namespace test {
+namespace app {
 
 class HeadlessGame::Injector final : public engine::System {
  public:
@@ -89,4 +89,4 @@ void HeadlessGame::SetScreen(int width, int height) {
   injector_->Queue(e);
 }
 
-}  // namespace test
+}  // namespace app
