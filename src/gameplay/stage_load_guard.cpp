@@ -1,5 +1,7 @@
 #include "gameplay/stage_load_guard.h"
 
+#include <algorithm>
+
 #include "common/stages.h"
 #include "gameplay/InGameManager.h"
 #include "gameplay/play_context.h"
@@ -25,6 +27,14 @@ void StageLoadGuard::Update() {
   if (engine::Scene* stage = LoadedStage()) {
     framesWithoutStage_ = 0;
     if (RefuseStageWithoutManager(*stage)) controller->BackToTitle();
+    return;
+  }
+  // A stage still on its way is no refused one: a restart tapped before the first load
+  // arrived asks for it again, a frame later.
+  const std::vector<std::string> pending = engine::Current().PendingLoads();
+  if (std::any_of(pending.begin(), pending.end(),
+                  [](const std::string& name) { return name.starts_with(stages::kScenePrefix); })) {
+    framesWithoutStage_ = 0;
     return;
   }
   if (++framesWithoutStage_ < 2) return;

@@ -11,8 +11,8 @@ class StageLoadGuard : public engine::Behaviour {
   void Update() override;
 
  private:
-  // Frames in a row that ended in play without a stage scene. A stage load completes on
-  // the frame after its request, so one such frame is normal (a restart, the next stage).
+  // Frames in a row that ended in play without a stage scene and none on its way. A stage
+  // load completes on the frame after its request, so one such frame is normal.
   int framesWithoutStage_ = 0;
 };
 

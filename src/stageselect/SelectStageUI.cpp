@@ -130,14 +130,21 @@ void SelectStageUI::Refresh() {
       if (child->gameObject().name() == "Lock") child->gameObject().SetActive(!unlocked);
       if (child->gameObject().name() == kClearedMark) child->gameObject().SetActive(static_cast<int>(i) < cleared);
     }
-    if (static_cast<int>(i) == clearStage - 1 && g_BestStage)
-      g_BestStage->transform().SetPosition(button->transform().position());
   }
+  PlaceBestStage(clearStage);
 
   page = main ? stages::Group(main->NowStage()) : 0;
   if (mScrollRect) mScrollRect->SetNormalizedPosition({RestPosition(page), mScrollRect->normalizedPosition().y});
   ViewPaging();
   SetPage(page);
+}
+
+void SelectStageUI::PlaceBestStage(int clearStage) {
+  markerWidth_ = engine::Input().screenWidth();
+  markerHeight_ = engine::Input().screenHeight();
+  const std::size_t best = static_cast<std::size_t>(clearStage - 1);
+  if (!g_BestStage || best >= Btn_StageNum.size() || !Btn_StageNum[best]) return;
+  g_BestStage->transform().SetPosition(Btn_StageNum[best]->transform().position());
 }
 
 void SelectStageUI::AddClearedMark(CustomButton& button) {
@@ -181,6 +188,10 @@ void SelectStageUI::ViewPaging() {
 }
 
 void SelectStageUI::Update() {
+  if (engine::Input().screenWidth() != markerWidth_ || engine::Input().screenHeight() != markerHeight_) {
+    const select_context::Controller* main = select_context::ControllerSeam::Find();
+    PlaceBestStage(main ? main->ClearStage() : 1);
+  }
   ReleaseHandling();
   CrossFadeBackgrounds();
 }

@@ -49,6 +49,8 @@ class SelectStageUI : public engine::Behaviour {
   static constexpr int kButtonsPerPage = 10;
 
   void ViewPaging();
+  // The marker onto the button of the best stage, for the screen as it is now.
+  void PlaceBestStage(int clearStage);
   void ReleaseHandling();
   void CrossFadeBackgrounds();
   void NearestPage();
@@ -77,4 +79,6 @@ class SelectStageUI : public engine::Behaviour {
   int bg2 = 0;
   bool b_bgChange = false;
   bool b_AutoScroll = false;
+  // The screen size the marker was placed for: a resize moves the buttons from under it.
+  int markerWidth_ = 0, markerHeight_ = 0;
 };

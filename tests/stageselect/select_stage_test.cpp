@@ -116,6 +116,24 @@ TEST_P(Locks, StagesUpToClearStageArePressableOthersShowALockAndTheMarkerSitsOnT
 
 INSTANTIATE_TEST_SUITE_P(ClearStage, Locks, ::testing::Values(1, 37, 100));
 
+// The window resized while the screen is open (a phone turned, a desktop window dragged
+// bigger): the marker stays on the best stage's button.
+TEST_F(SelectStage, TheMarkerFollowsTheBestStageThroughAResize) {
+  struct Size {
+    int width, height;
+  };
+  Open(37, 37);
+  for (Size size : {Size{1280, 720}, Size{2560, 1080}, Size{1080, 1920}, Size{800, 600}, Size{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    game.SetScreen(size.width, size.height);
+    game.Step(2);
+    engine::Vector3 marker = Screen((PagePath(9) + "/g_BestStage").c_str()).transform().position();
+    engine::Vector3 best = Screen(ButtonPath(37).c_str()).transform().position();
+    EXPECT_NEAR(marker.x, best.x, 0.5f);
+    EXPECT_NEAR(marker.y, best.y, 0.5f);
+  }
+}
+
 TEST_F(SelectStage, ALockedButtonStartsNothingAndAnUnlockedOneStartsItsStage) {
   Open(5, 1);
   Tap(ButtonPath(7).c_str());

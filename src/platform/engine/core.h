@@ -120,6 +120,8 @@ class Engine {
   // withdrawn instead.
   void UnloadScene(std::string_view name);
   Scene* GetScene(std::string_view name) const;
+  // Names of the scenes asked for with LoadScene that have not arrived yet, oldest first.
+  std::vector<std::string> PendingLoads() const;
   const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
   Scene& activeScene();
   // Builds a scene from JSON text now (no frame needed) and wakes its objects; false with

@@ -401,6 +401,12 @@ Scene* Engine::GetScene(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<std::string> Engine::PendingLoads() const {
+  std::vector<std::string> names;
+  for (const auto& load : impl_->pendingLoads) names.push_back(load.name);
+  return names;
+}
+
 bool Engine::LoadSceneNow(const std::string& name, const std::string& json, const std::string& file,
                           LoadSceneMode mode) {
   auto scene = std::make_unique<Scene>();
