@@ -76,6 +76,7 @@ Mix_Chunk* MixerAudio::ChunkFor(const std::shared_ptr<const engine::audio::ClipD
     return nullptr;
   }
   c.samples.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+  c.samples.shrink_to_fit();  // the conversion's working room is not kept for the music's length
   c.chunk = Mix_QuickLoad_RAW(c.samples.data(), static_cast<Uint32>(c.samples.size()));
   if (!c.chunk) return nullptr;
   return chunks_.emplace(clip, std::move(c)).first->second.chunk;

@@ -45,6 +45,27 @@ float Oscillate(Wave wave, float phase) {  // phase in cycles, 0..1
   return 0;
 }
 
+// RMS of the loudest tenth of a second (of the whole clip when it is shorter), in steps of
+// a hundredth.
+float LoudestTenth(const std::vector<float>& s) {
+  constexpr std::size_t kStep = engine::audio::kSampleRate / 100, kSteps = 10;
+  std::vector<double> energy;  // per hundredth
+  for (std::size_t from = 0; from < s.size(); from += kStep) {
+    double sum = 0;
+    for (std::size_t i = from; i < std::min(from + kStep, s.size()); ++i) sum += double(s[i]) * s[i];
+    energy.push_back(sum);
+  }
+  const std::size_t span = std::min(kSteps, energy.size());
+  double window = 0, best = 0;
+  for (std::size_t k = 0; k < energy.size(); ++k) {
+    window += energy[k];
+    if (k >= span) window -= energy[k - span];
+    if (k + 1 >= span) best = std::max(best, window);
+  }
+  const double samples = std::min<double>(double(span * kStep), double(s.size()));
+  return static_cast<float>(std::sqrt(best / samples));
+}
+
 float Envelope(const Tone& t, float time) {
   if (time < 0 || time >= t.duration) return 0;
   float rise = t.attack > 0 ? std::min(1.0f, time / t.attack) : 1.0f;
@@ -73,7 +94,7 @@ std::vector<float> Render(const Recipe& recipe) {
         filtered += smoothing * (noise.Next() - filtered);
         value = filtered;
       } else {
-        float hz = tone.fromHz * std::pow(tone.toHz / tone.fromHz, u);
+        float hz = tone.fromHz == tone.toHz ? tone.fromHz : tone.fromHz * std::pow(tone.toHz / tone.fromHz, u);
         if (tone.vibratoDepth > 0) hz *= 1 + tone.vibratoDepth * std::sin(kTwoPi * tone.vibratoHz * time);
         value = Oscillate(tone.wave, phase);
         phase += hz / kRate;
@@ -87,10 +108,12 @@ std::vector<float> Render(const Recipe& recipe) {
       out[at] += value * tone.gain * Envelope(tone, time);
     }
   }
-  float loudest = 0;
-  for (float s : out) loudest = std::max(loudest, std::fabs(s));
-  if (loudest > 0)
-    for (float& s : out) s *= recipe.peak / loudest;
+  float peak = 0;
+  for (float s : out) peak = std::max(peak, std::fabs(s));
+  const float loudest = LoudestTenth(out);
+  if (peak <= 0 || loudest <= 0) return out;
+  const float gain = std::min(std::pow(10.0f, recipe.loudness / 20) / loudest, recipe.ceiling / peak);
+  for (float& s : out) s *= gain;
   return out;
 }
 

@@ -1,5 +1,6 @@
 // The game's sounds, made from code at start instead of shipped as files: each clip is a
-// short recipe of tones (an oscillator with a pitch sweep and an envelope) and noise.
+// short recipe of tones (an oscillator with a pitch sweep and an envelope) and noise, and
+// the music a longer one, composed in sections.
 //
 // Clip names are the sound table's names, and the clips are listed in the table's order:
 // entry k of kClipNames is the clip of the sound with value k.
@@ -58,7 +59,12 @@ struct Recipe {
   // A looping clip is rendered around a circle: what rings past the end sounds again from
   // the start, so the seam is as smooth as any other instant.
   bool loop = false;
-  float peak = 0.8f;  // the loudest sample after normalising
+  // Level after rendering: the loudest tenth of a second is brought to `loudness` (dB of
+  // its RMS against full scale), unless that would take a sample above `ceiling`, which
+  // then sets the level. The ceiling leaves room for several sounds at once and for the
+  // peaks that fall between samples.
+  float loudness = -20;
+  float ceiling = 0.35f;
   std::vector<Tone> tones;
 };
 
