@@ -142,10 +142,11 @@ int RunGame(const GameOptions& given) {
   std::jthread clips([] { sound::synth::RegisterGameClips(); });
   std::jthread java;
   if (!options.noJava)
-    java = std::jthread([ads] {
-      if (engine::java::Available()) ConnectVexaToDesktop(ads);
+    java = std::jthread([ads, headless = options.headless] {
+      if (engine::java::Available()) ConnectVexaToDesktop(ads, headless);
     });
   AddGameSystems(e, store, sideFiles.analytics, ads);
+  if (options.headless && !options.noJava) e.AddSystem(VexaGameClock());
   profile.Mark("game systems");
 
   if (!options.replay.empty()) {

@@ -1,6 +1,7 @@
 #include "app/vexa_desktop.h"
 
 #include <memory>
+#include <optional>
 
 #include "platform/engine.h"
 #include "platform/javabridge.h"
@@ -44,14 +45,37 @@ class OverlayPresenter final : public java::ProxyHandler {
   java::Class vexa_;
 };
 
+class GameClock final : public engine::System {
+ public:
+  void EndFrame(engine::Engine& e) override {
+    if (!vexa_) {
+      if (looked_) return;
+      looked_ = true;
+      if (!java::Available() || !(vexa_ = java::Class::Find(kVexaClass))) return;
+    }
+    carried_ += e.unscaledDeltaTime() * 1000.0;
+    const auto ms = static_cast<std::int32_t>(carried_);
+    carried_ -= ms;
+    if (ms > 0) vexa_->CallStatic<void>("advanceClock", ms);
+  }
+
+ private:
+  std::optional<java::Class> vexa_;
+  bool looked_ = false;
+  double carried_ = 0;  // the part of a millisecond not handed on yet
+};
+
 }  // namespace
 
-bool ConnectVexaToDesktop(const engine::sim::AdProfile& profile) {
+std::shared_ptr<engine::System> VexaGameClock() { return std::make_shared<GameClock>(); }
+
+bool ConnectVexaToDesktop(const engine::sim::AdProfile& profile, bool gameClock) {
   std::optional<java::Class> vexa = java::Class::Find(kVexaClass);
   if (!vexa) {
     engine::Log("Vexa: the SDK's Java side is missing; it keeps its own behaviour");
     return false;
   }
+  if (gameClock && !vexa->CallStatic<void>("useGameClock")) return false;
   const auto ms = [](float seconds) { return static_cast<std::int32_t>(seconds * 1000); };
   // A request that does not fill is an outright failure in this profile's words, so the
   // SDK's own failure chance stays at 0 and its fill carries the profile.

@@ -2,6 +2,8 @@
 // BannerLoad, and hiding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ad_fixture.h"
 #include "shell/UIMain.h"
 
@@ -86,6 +88,26 @@ TEST(Banner, HideTakesDownTheVexaBannerAndPreparesTheNext) {
             (std::vector<std::string>{"readyAd 0 5d0c6f3e-2a41-4b8e-9c1f-6a7d2e4b9f01", "removeBanner"}));
   EXPECT_FALSE(f.ads().vexaBannerShowing());
   EXPECT_EQ(f.Logged("AmobBannerHide"), 0);
+}
+
+// The Vexa banner closed on the SDK's side (its close reported): back at the title, the
+// next request puts a banner up rather than taking the closed one for still shown.
+TEST(Banner, AfterTheVexaBannerClosedTheNextRequestPutsABannerUp) {
+  AdFixture f;
+  f.vexa->SetReady(Product::BANNER, true);
+  f.ads().BannerLoad();
+  ASSERT_TRUE(f.ads().vexaBannerShowing());
+  f.vexa->ReportFromThread([](Client& client) { client.callbackClose(0, "vexa-0-1"); });
+  f.vexa->Join();
+  f.Frames();
+  EXPECT_FALSE(f.ads().vexaBannerShowing());
+  // The rotation turns to AdMob for this request; a banner that still counted as shown
+  // would stop it before any banner.
+  f.ads().BannerLoad();
+  ASSERT_NE(f.ads().bannerView(), nullptr);
+  f.LetAdsLoad();
+  EXPECT_TRUE(f.ads().amobBannerShowing());
+  EXPECT_EQ(f.admob->visibleBanner(), f.ads().bannerView());
 }
 
 struct LateLoadCase {

@@ -84,6 +84,7 @@ TEST_F(GameBinary, AStoreOfAnyBytesDumpsAsJsonAndLogsShortLines) {
     store->SetInt("clearStage", 3);
     store->SetString("b_Sound_BGM", std::string(1 << 20, 'x'));
     store->SetString("bad\xff\xfe", "\xc0\x80 and \xed\xa0\x80");
+    store->SetString("overlong", "\xe0\x80\x80 and \xf0\x80\x80\x80");
     ASSERT_TRUE(store->Flush());
   }
   RunResult r = RunGame("--frames 5 --store " + P("prefs.db") + " --dump " + P("out.json"));
@@ -93,6 +94,44 @@ TEST_F(GameBinary, AStoreOfAnyBytesDumpsAsJsonAndLogsShortLines) {
   auto dump = nlohmann::json::parse(in);
   EXPECT_EQ(dump["store"]["clearStage"], 3);
   EXPECT_EQ(dump["store"]["bad\\xff\\xfe"], "\\xc0\\x80 and \\xed\\xa0\\x80");
+  EXPECT_EQ(dump["store"]["overlong"], "\\xe0\\x80\\x80 and \\xf0\\x80\\x80\\x80");
+}
+
+// A headless run goes far faster than real time; the Vexa SDK's Java side answers on its
+// game time, so its reports arrive when a window would see them: with the slow profile,
+// each answer 8 s after its request.
+TEST_F(GameBinary, AHeadlessRunMeetsTheVexaReportsOnGameTime) {
+  struct Case {
+    int frames;
+    bool initialised, ready;
+  };
+  for (Case c : {Case{300, false, false}, Case{1500, true, true}}) {
+    const std::string frames = std::to_string(c.frames);
+    RunResult r = RunGame("--no-webview --ads slow --frames " + frames + " --store " + P("prefs.db"));
+    ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+    EXPECT_EQ(r.output.find("OnInit : True") != std::string::npos, c.initialised) << frames << " frames\n" << r.output;
+    EXPECT_EQ(r.output.find("OnReady : ") != std::string::npos, c.ready) << frames << " frames\n" << r.output;
+  }
+}
+
+// The clear of a stage cleared before sets its restart count to 0 without a flush of its
+// own: the end of the run saves it, so the next run shows "Perfect", not an old "Retry : 3".
+TEST_F(GameBinary, AClearedRestartCountIsSavedWhenTheRunEnds) {
+  {
+    app::LogCapture quiet;
+    auto store = engine::SqliteStore::Open(P("prefs.db"));
+    store->SetInt("clearStage", 5);
+    store->SetInt("stageFail1", 3);
+    ASSERT_TRUE(store->Flush());
+  }
+  RunResult r = RunGame("--play 1 --no-java --frames 200 --store " + P("prefs.db") + " --replay " +
+                        std::string(TWINORBS_ASSET_DIR) + "/solutions/1-1.replay");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_NE(r.output.find("스테이지1클리어"), std::string::npos) << "the stage was cleared\n" << r.output;
+  app::LogCapture quiet;
+  auto store = engine::SqliteStore::Open(P("prefs.db"));
+  EXPECT_EQ(store->GetInt("stageFail1", -1), 0);
+  EXPECT_EQ(store->GetInt("clearStage", -1), 5);
 }
 
 TEST_F(GameBinary, AnEmptyStorePathIsRefusedAndTheRunKeepsProgressInMemory) {

@@ -31,9 +31,10 @@ constexpr const char* kPages = "Canvas/SelectStage/Scroll";
 constexpr const char* kFaultLines[] = {"sightLineArr has", "no loaded scene", "; dropped", "ended by an exception",
                                        " threw"};
 // Back-key presses the final check allows to reach the exit confirmation, and the frames
-// after each: a slide, a stage's clear message and its advance, a full-screen ad all end
-// within them.
-constexpr int kEscapePresses = 12;
+// after each. The longest way out takes 15 s: the last stage's clear message (2 s), the
+// all-clear (2 s), the return to the title with its full-screen ad (5 s, the back key
+// taken by the ad), and the slides.
+constexpr int kEscapePresses = 20;
 constexpr int kFramesPerPress = 45;
 // Frames the game runs after a replay's last event, before the final check.
 constexpr int kSettleFrames = 60;

@@ -50,6 +50,24 @@ TEST_F(Menus, TheSwitchesShowTheStoredValuesAndAreSavedWhenTheScreenIsLeft) {
   EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
 }
 
+// The title, shown again, turns the stage select screen to the page of the stage it offers.
+TEST_F(Menus, TheTitleTurnsStageSelectToThePageOfItsStage) {
+  struct Case {
+    int stage, page;
+  };
+  Boot();
+  for (Case c : {Case{1, 0}, Case{10, 0}, Case{11, 1}, Case{20, 1}, Case{91, 9}, Case{100, 9}}) {
+    main->nowStage = c.stage;
+    Screen("Canvas/Intro").SetActive(false);
+    Screen("Canvas/Intro").SetActive(true);
+    for (int bg = 0; bg < 10; ++bg) {
+      const std::string path = "Canvas/SelectStage/Backgrounds/BG" + std::to_string(bg);
+      EXPECT_FLOAT_EQ(Screen(path.c_str()).GetComponent<ui::Graphic>()->color().a, bg == c.page ? 1 : 0)
+          << "stage " << c.stage << ", background " << bg;
+    }
+  }
+}
+
 TEST_F(Menus, ANewRunReadsTheSavedSwitchesBack) {
   game.store().SetString("b_Sound_EFF", "False");
   game.store().SetString("b_Sound_BGM", "True");

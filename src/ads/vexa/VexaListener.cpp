@@ -26,11 +26,31 @@ std::string JavaSignature() {
   return "(" + s + ")";
 }
 
-// Calls `report` with the arguments when they are exactly of kinds A...; else one log line.
+// A Java String may be null, which the bridge delivers as no value: it is a legal report
+// ("no medID", "no message") and reads as empty text.
+template <class T>
+bool Fits(const java::Value& v) {
+  if constexpr (std::is_same_v<T, std::string>)
+    return std::holds_alternative<std::string>(v) || std::holds_alternative<std::monostate>(v);
+  else
+    return std::holds_alternative<T>(v);
+}
+
+template <class T>
+T Take(const java::Value& v) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    const std::string* text = std::get_if<std::string>(&v);
+    return text ? *text : std::string();
+  } else {
+    return std::get<T>(v);
+  }
+}
+
+// Calls `report` with the arguments when they are of kinds A...; else one log line.
 template <class... A, class Report>
 void Forward(std::string_view method, std::span<const java::Value> args, Report report) {
   const bool fits = args.size() == sizeof...(A)&& [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return (std::holds_alternative<A>(args[I]) && ...);
+    return (Fits<A>(args[I]) && ...);
   }
   (std::index_sequence_for<A...>{});
   if (!fits) {
@@ -38,7 +58,7 @@ void Forward(std::string_view method, std::span<const java::Value> args, Report 
                 JavaSignature<A...>() + "; dropped");
     return;
   }
-  [&]<std::size_t... I>(std::index_sequence<I...>) { report(std::get<A>(args[I])...); }
+  [&]<std::size_t... I>(std::index_sequence<I...>) { report(Take<A>(args[I])...); }
   (std::index_sequence_for<A...>{});
 }
 

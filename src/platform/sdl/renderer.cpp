@@ -758,8 +758,9 @@ void GlRenderer::DrawCamera(const CameraView& view, const PixelBox* part) {
       const SceneDraw& d = sceneDraws_[i];
       if (d.kind != kind || (part && !Overlap(d.box, *part))) continue;
       const std::size_t at = batch_.size(), n = (d.count - kTag) * sizeof(float) / sizeof(SpriteVertex);
+      if (n == 0) continue;  // an empty line or emitter: nothing to copy, and no element to point at
       batch_.resize(at + n);
-      std::memcpy(&batch_[at], &sceneValues_[d.first + kTag], n * sizeof(SpriteVertex));
+      std::memcpy(batch_.data() + at, sceneValues_.data() + d.first + kTag, n * sizeof(SpriteVertex));
     }
     FlushSprites(texture, viewProjection);
   }

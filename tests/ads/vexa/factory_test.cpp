@@ -1,10 +1,13 @@
-// Without a working JVM the game still gets a client: ClientDummy, with one log line. Each
+// Without a working JVM the game still gets a client: ClientDummy, with one log line; a
+// client of the SDK whose bridge calls fail has no ad ready. Each
 // case runs in a process of its own, whose first JVM start it decides.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "ads/vexa/ClientAOS.h"
 #include "ads/vexa/ClientDummy.h"
 #include "ads/vexa/VexaClient.h"
 #include "platform/engine.h"
@@ -45,5 +48,25 @@ INSTANTIATE_TEST_SUITE_P(
                       NoJavaCase{"jvm_does_not_start",
                                  [](engine::java::Settings& s) { s.extraOptions.push_back("-Xno-such-option"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A client built while the bridge fails (its class path lacks our Java library, so the JVM
+// does not come up): every call fails, and no ad counts as ready, so the rotation goes on
+// to the other networks.
+[[noreturn]] void AskWithoutTheSdk() {
+  engine::SetLogToStderr(true);
+  engine::java::Settings s = testjvm::CheckedSettings();
+  s.classPath = {std::filesystem::temp_directory_path().string()};  // a folder with no classes
+  engine::java::Configure(s);
+  auto client = std::make_shared<ClientAOS>();
+  bool anyReady = false;
+  for (Product p : {Product::BANNER, Product::INTERSTITIAL, Product::VIDEO, Product::POINT})
+    anyReady = anyReady || client->IsReadyAd(p);
+  std::_Exit(!anyReady && client->GetServer() == -1 ? 0 : 1);
+}
+
+TEST(VexaClientWithoutItsSdk, NoAdIsReadyWhenTheBridgeCallsFail) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AskWithoutTheSdk(), ::testing::ExitedWithCode(0), HasSubstr("calling isReadyAd failed"));
+}
 
 }  // namespace

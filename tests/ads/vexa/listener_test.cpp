@@ -1,5 +1,5 @@
-// How VexaListener turns the Java listener's calls into IVexa reports, without a JVM: the
-// arguments as the bridge delivers them.
+// How VexaListener turns the Java listener's calls into IVexa reports: the arguments as the
+// bridge delivers them, and calls made on the listener's proxy in the real JVM.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -56,6 +56,14 @@ TEST(VexaListener, ForwardsEachReportWithItsArguments) {
       {"onClose", {1, std::string("vexa-1-4")}, "OnClose 1 \"vexa-1-4\""},
       // The product stays a plain int, known or not.
       {"onClick", {-5}, "OnClick -5"},
+      // A null String is a legal value: it arrives as empty text.
+      {"onInit", {false, java::Value{}}, "OnInit false \"\""},
+      {"onSuccess", {0, java::Value{}, java::Value{}}, "OnSuccess 0 \"\" \"\""},
+      {"onError", {1, java::Value{}, std::string("No fill")}, "OnError 1 \"\" \"No fill\""},
+      {"onReady", {2, true, java::Value{}}, "OnReady 2 true \"\""},
+      {"onCreate", {1, true, java::Value{}}, "OnCreate 1 true \"\""},
+      {"onReward", {2, java::Value{}, 10}, "OnReward 2 \"\" 10"},
+      {"onClose", {1, java::Value{}}, "OnClose 1 \"\""},
   };
   for (const auto& c : cases) {
     auto target = std::make_shared<RecordingVexa>();
@@ -82,7 +90,10 @@ TEST(VexaListener, DropsCallsThatDoNotMatchTheInterface) {
        "onReady",
        {0, 1, std::string("m")},
        "onReady came with arguments that are not (int, boolean, String)"},
-      {"null_text", "onClose", {1, java::Value{}}, "onClose came with arguments that are not (int, String)"},
+      {"null_bool",
+       "onInit",
+       {java::Value{}, std::string("m")},
+       "onInit came with arguments that are not (boolean, String)"},
   };
   for (const auto& c : cases) {
     testjvm::LogCapture log;
@@ -100,6 +111,31 @@ TEST(VexaListener, ReportsForAGoneClientAreDropped) {
   target.reset();
   testjvm::LogCapture log;
   listener.Invoke("onClick", std::vector<java::Value>{1});
+  EXPECT_THAT(log.lines(), IsEmpty());
+}
+
+// The SDK may pass null for any String (a banner closed with no medID, a report with no
+// message): through the real JVM each report still arrives, its text empty.
+class VexaListenerInTheJvm : public testjvm::JvmTest {};
+
+TEST_F(VexaListenerInTheJvm, ReportsWithNullStringsArriveWithEmptyText) {
+  const ReportCase cases[] = {
+      {"onInit", {true, java::Value{}}, "OnInit true \"\""},
+      {"onSuccess", {0, java::Value{}, java::Value{}}, "OnSuccess 0 \"\" \"\""},
+      {"onError", {1, java::Value{}, java::Value{}}, "OnError 1 \"\" \"\""},
+      {"onReady", {2, true, java::Value{}}, "OnReady 2 true \"\""},
+      {"onCreate", {1, false, java::Value{}}, "OnCreate 1 false \"\""},
+      {"onReward", {2, java::Value{}, 10}, "OnReward 2 \"\" 10"},
+      {"onClose", {1, java::Value{}}, "OnClose 1 \"\""},
+      {"onClose", {0, std::string("vexa-0-1")}, "OnClose 0 \"vexa-0-1\""},
+  };
+  for (const auto& c : cases) {
+    auto target = std::make_shared<RecordingVexa>();
+    std::optional<java::Object> proxy = VexaListener::Create(target);
+    ASSERT_TRUE(proxy) << c.method;
+    ASSERT_TRUE(proxy->Invoke(c.method, java::Kind::Void, c.args)) << c.method;
+    EXPECT_THAT(target->heard, ElementsAre(c.heard)) << c.method;
+  }
   EXPECT_THAT(log.lines(), IsEmpty());
 }
 

@@ -87,6 +87,35 @@ TEST_F(Routines, WaitSecondsFollowsScaledTime) {
   }
 }
 
+// A wait of no time (or less) still yields: the routine goes on in the next frame, never
+// within the frame it began waiting in, even when that frame runs routines after it.
+TEST_F(Routines, AWaitOfNoTimeResumesInTheNextFrame) {
+  for (float seconds : {0.0f, -1.0f}) {
+    Stepper& w = e.CreateObject("w").AddComponent<Stepper>();
+    w.StartCoroutine(w.Wait(seconds));
+    EXPECT_EQ(w.steps, std::vector<std::string>{"waiting"}) << seconds;
+    game.Step();
+    EXPECT_EQ(w.steps, (std::vector<std::string>{"waiting", "waited"})) << seconds;
+  }
+  // Started from a routine that runs in the frame: still not in that frame.
+  struct Starter : engine::Behaviour {
+    Stepper* target = nullptr;
+    void Update() override {
+      if (target) target->StartCoroutine(target->Wait(0));
+      target = nullptr;
+    }
+  };
+  engine::RegisterComponent<Starter>("Starter");
+  Stepper& later = e.CreateObject("later").AddComponent<Stepper>();
+  auto& starter = e.CreateObject("starter").AddComponent<Starter>();
+  game.Step();  // Start
+  starter.target = &later;
+  game.Step();
+  EXPECT_EQ(later.steps, std::vector<std::string>{"waiting"}) << "resumed in the frame it began waiting";
+  game.Step();
+  EXPECT_EQ(later.steps, (std::vector<std::string>{"waiting", "waited"}));
+}
+
 TEST_F(Routines, DestroyingTheOwnerMidWaitEndsTheRoutine) {
   Ref<Stepper> ref = &s;
   s.StartCoroutine(s.Wait(0.5f));

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -576,7 +577,23 @@ TEST_F(Store, AnUnusablePlaceLeavesTheGameRunningFromMemory) {
 }
 
 TEST_F(Store, WithoutPermissionTheGameRunsFromMemory) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere; permissions cannot be tested as root";
+  if (geteuid() == 0) {
+    // Root may write anywhere, and CI runs as root: the case runs again in a process of
+    // its own as the unprivileged user "nobody".
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root may write anywhere, and setpriv is missing";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups '" + self +
+                                "' --gtest_filter=Store.WithoutPermissionTheGameRunsFromMemory 2>&1";
+    FILE* run = popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, run)) output += buffer;
+    EXPECT_EQ(pclose(run), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+    return;
+  }
   fs::create_directories(dir / "locked");
   chmod((dir / "locked").c_str(), 0500);
   auto s = SqliteStore::Open(dir / "locked" / "prefs.db");

@@ -253,6 +253,24 @@ INSTANTIATE_TEST_SUITE_P(
             {"enter", "exit"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A button hidden while a finger holds it (its screen was left) forgets the press: shown
+// again, it looks and counts as not pressed.
+TEST_F(UiFixture, AButtonHiddenWhileHeldComesBackUnpressed) {
+  Load(CanvasScene(ButtonJson("A", 0, 0, 200, 100)));
+  auto& a = Get<ui::Button>("Canvas/A");
+  Touch(TouchPhase::Began, {960, 540});
+  Step();
+  ASSERT_TRUE(a.isPressed());
+  Object("Canvas/A").SetActive(false);
+  Step();
+  Object("Canvas/A").SetActive(true);
+  Step();
+  EXPECT_FALSE(a.isPressed());
+  Touch(TouchPhase::Ended, {960, 540});
+  Step();
+  EXPECT_FALSE(a.isPressed());
+}
+
 TEST_F(UiFixture, AListenerDiesWithTheObjectThatOwnsIt) {
   Load(CanvasScene(ButtonJson("B", 0, 0, 200, 100)));
   ui::Button& b = Get<ui::Button>("Canvas/B");

@@ -3,8 +3,12 @@ package com.tolvic.aos_vexa_sdk;
 import com.tolvic.aos_vexa_sdk.listener.IListenerVexa;
 import com.twinorbs.player.GameActivity;
 import java.util.ArrayDeque;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.List;
+import java.util.PriorityQueue;
 import java.util.Random;
+import java.util.concurrent.ExecutionException;
 import java.util.concurrent.Executors;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.TimeUnit;
@@ -16,6 +20,10 @@ import java.util.concurrent.TimeUnit;
  *
  * <p>Where a phone would draw the ad, the SDK hands it to an {@link AdPresenter}; with none
  * set, a full-screen ad closes by itself once its time has run, as if watched to the end.
+ *
+ * <p>Its delays run on the wall clock, or on a clock the game drives ({@link #useGameClock}):
+ * a headless run, much faster than real time, then meets the SDK's reports at the same game
+ * time as a window would, and the same input gives the same reports.
  */
 public final class Vexa {
   public static final int BANNER = 0;
@@ -63,6 +71,26 @@ public final class Vexa {
   private int server = SERVER_PRODUCT;
   // A new profile starts a new session: work queued under an older one is dropped.
   private int session;
+  // The game's clock, when it drives one: milliseconds it has advanced, and the work
+  // waiting for a time on it, earliest first (in the order it was asked for at one time).
+  private boolean gameClock;
+  private long clockMs;
+  private long timedOrder;
+  private final PriorityQueue<Timed> timed =
+      new PriorityQueue<>(
+          (a, b) -> a.dueMs != b.dueMs ? Long.compare(a.dueMs, b.dueMs) : Long.compare(a.order, b.order));
+
+  private static final class Timed {
+    final long dueMs;
+    final long order;
+    final Runnable task;
+
+    Timed(long dueMs, long order, Runnable task) {
+      this.dueMs = dueMs;
+      this.order = order;
+      this.task = task;
+    }
+  }
 
   private Vexa() {}
 
@@ -96,6 +124,24 @@ public final class Vexa {
     synchronized (INSTANCE) {
       INSTANCE.presenter = presenter;
     }
+  }
+
+  /**
+   * From now on the SDK's delays run on the clock {@link #advanceClock} moves, not on the wall
+   * clock. Work already waiting on the wall clock keeps to it.
+   */
+  public static void useGameClock() {
+    synchronized (INSTANCE) {
+      INSTANCE.gameClock = true;
+    }
+  }
+
+  /**
+   * Moves the game's clock on by {@code ms}; what falls due runs on the SDK's thread, in time
+   * order, before this returns. Nothing happens while the wall clock rules.
+   */
+  public static void advanceClock(int ms) {
+    INSTANCE.advance(ms);
   }
 
   /** The calls the SDK received, oldest first, one line each ("setServer 3"). */
@@ -237,9 +283,9 @@ public final class Vexa {
       if (!isProduct(product) || !showing[product]) {
         return;
       }
-      boolean watched = System.nanoTime() - shownAtNanos[product] >= showMs * 1_000_000L;
+      boolean watched = nowNanos() - shownAtNanos[product] >= showMs * 1_000_000L;
       int owner = session;
-      worker.execute(() -> finishFullScreen(owner, product, watched));
+      schedule(() -> finishFullScreen(owner, product, watched), 0);
     }
   }
 
@@ -280,7 +326,7 @@ public final class Vexa {
     synchronized (this) {
       owner = session;
     }
-    worker.schedule(
+    schedule(
         () -> {
           IListenerVexa target;
           synchronized (this) {
@@ -301,8 +347,45 @@ public final class Vexa {
             report.to(target);
           }
         },
-        delayMs,
-        TimeUnit.MILLISECONDS);
+        delayMs);
+  }
+
+  // Runs `task` on the SDK's thread `delayMs` from now, on whichever clock rules.
+  private void schedule(Runnable task, long delayMs) {
+    synchronized (this) {
+      if (gameClock) {
+        timed.add(new Timed(clockMs + Math.max(0, delayMs), timedOrder++, task));
+        return;
+      }
+    }
+    worker.schedule(task, delayMs, TimeUnit.MILLISECONDS);
+  }
+
+  private void advance(int ms) {
+    List<Runnable> due = new ArrayList<>();
+    synchronized (this) {
+      if (!gameClock) {
+        return;
+      }
+      clockMs += Math.max(0, ms);
+      while (!timed.isEmpty() && timed.peek().dueMs <= clockMs) {
+        due.add(timed.poll().task);
+      }
+    }
+    if (due.isEmpty()) {
+      return;
+    }
+    try {
+      worker.submit(() -> due.forEach(Runnable::run)).get();
+    } catch (InterruptedException e) {
+      Thread.currentThread().interrupt();
+    } catch (ExecutionException e) {
+      // A listener that threw has said so through the bridge; the clock goes on.
+    }
+  }
+
+  private synchronized long nowNanos() {
+    return gameClock ? clockMs * 1_000_000L : System.nanoTime();
   }
 
   private void putUpBanner() {
@@ -320,7 +403,7 @@ public final class Vexa {
       return;
     }
     showing[product] = true;
-    shownAtNanos[product] = System.nanoTime();
+    shownAtNanos[product] = nowNanos();
     AdPresenter p = presenter;
     int seconds = (showMs + 999) / 1000;
     String what = product == POINT ? "Point window" : "Ad shown";
@@ -330,8 +413,7 @@ public final class Vexa {
     });
     if (p == null) {
       int owner = session;
-      worker.schedule(
-          () -> finishFullScreen(owner, product, true), showMs, TimeUnit.MILLISECONDS);
+      schedule(() -> finishFullScreen(owner, product, true), showMs);
     }
   }
 
