@@ -3,8 +3,9 @@
 
 Reads Google Benchmark's JSON output, takes each benchmark's median (or its single run),
 prints one table row per benchmark with its budget and PASS / FAIL, the ratio of every
-fast/baseline pair, and with --readme rewrites the table in bench/README.md. Exits 1 when a
-budget is missed or a budgeted benchmark did not run.
+fast/baseline pair and of every benchmark measured against another (a time or a counter),
+and with --readme rewrites the table in bench/README.md. Exits 1 when a budget is missed
+or a budgeted benchmark did not run.
 """
 import argparse
 import json
@@ -100,6 +101,25 @@ def rows(budgets, results):
         verdict = ("PASS" if ratio >= p["min"] else "FAIL") if "min" in p else ""
         failed |= verdict == "FAIL"
         table.append((name, "how many times faster", limit, f"{ratio:.1f}x", verdict))
+    for r in budgets.get("ratios", []):
+        of, to = results.get(r["of"]), results.get(r["to"])
+        name = f"{r['of']} / {r['to']}"
+        limit = f"≤ {r['max']:g}x" if "max" in r else ""
+        if not of or not to or "error" in of or "error" in to:
+            table.append((name, r["what"], limit, "not run", "FAIL" if "max" in r else ""))
+            failed |= "max" in r
+            continue
+        counter = r.get("counter")
+        a = of["counters"].get(counter) if counter else of["ns"]
+        b = to["counters"].get(counter) if counter else to["ns"]
+        if a is None or not b:
+            table.append((name, r["what"], limit, "no " + str(counter), "FAIL" if "max" in r else ""))
+            failed |= "max" in r
+            continue
+        ratio = a / b
+        verdict = ("PASS" if ratio <= r["max"] else "FAIL") if "max" in r else ""
+        failed |= verdict == "FAIL"
+        table.append((name, r["what"], limit, f"{ratio:.2f}x", verdict))
     for e in budgets.get("elsewhere", []):
         table.append((e["name"], e["what"], "", e["figure"], ""))
     return table, failed

@@ -191,4 +191,33 @@ void BM_PhysicsStepAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepAllocations)->Unit(benchmark::kMicrosecond);
 
+// A stage of `pieces` solid pieces as the game builds them (a box collider and a
+// kinematic body each), spread over a grid, up to the first step that puts them in the
+// world. Its counter is the cost per piece, which stays flat when loading is linear.
+void BM_LoadPieces(benchmark::State& state) {
+  const auto pieces = static_cast<int>(state.range(0));
+  engine::SetLogToStderr(false);
+  engine::RegisterPhysicsComponents();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto e = std::make_unique<engine::Engine>();
+    auto world = std::make_shared<engine::PhysicsWorld>();
+    e->AddSystem(world);
+    state.ResumeTiming();
+    for (int i = 0; i < pieces; ++i) {
+      engine::GameObject& go = e->CreateObject("piece");
+      go.transform().SetPosition({float(i % 100) * 3, float(i / 100) * 3, 0});
+      go.AddComponent<engine::BoxCollider>().SetSize({2, 0.5f, 1});
+      go.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    }
+    world->PhysicsStep(*e, 0.02f);
+    state.PauseTiming();  // the unload is another benchmark's
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.counters["us_per_piece"] = benchmark::Counter(
+      double(pieces) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadPieces)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -4,12 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/draw2d.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/window.h"
 
 namespace {
 
@@ -81,8 +84,30 @@ void FillMenuCanvas() {
       "Stage 23   Retry : 4   Destroy Count : 12", {40, 0, 1840, 90}, 44, Color::White(), draw::Align::Left});
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-  engine::Engine e;
+// Processor time of the whole process (every thread), in seconds.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The floor of any frame on this renderer: the window cleared and shown, nothing drawn.
+double EmptyFrameSeconds(const engine::sdl::Desktop& desktop) {
+  const double start = ProcessSeconds();
+  desktop.window->MakeCurrent();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  desktop.window->Swap();
+  glFinish();
+  return ProcessSeconds() - start;
+}
+
+// Mesa's software renderer shades on one thread of its own here, not one per core: the
+// frame's processor time is then the work it takes, which a busy machine stretches far
+// less than the wall time of fifteen threads that wait for cores. Only this window's
+// renderer reads it: the games other benchmarks start keep Mesa's default.
+engine::sdl::Desktop OpenWindow(engine::Engine& e, bool changedPartsOnly) {
   engine::RegisterRenderComponents();
   engine::draw::RegisterBuiltinPictures();
   engine::sdl::DesktopOptions options;
@@ -92,7 +117,38 @@ void BM_RenderFrame(benchmark::State& state) {
   options.audio = false;
   options.multisample = 4;  // as the windowed game asks
   options.multisampleOnCpu = false;
+  options.changedPartsOnly = changedPartsOnly;
+  setenv("LP_NUM_THREADS", "1", 1);
   engine::sdl::Desktop desktop = engine::sdl::AddDesktopSystems(e, options);
+  unsetenv("LP_NUM_THREADS");
+  return desktop;
+}
+
+// Each frame's processor time, and beside it that of an empty frame drawn right after it:
+// their ratio (`empty_frames`) says what the frame costs above the floor.
+// `move` changes the scene before each frame.
+template <class Move>
+void TimeFrames(benchmark::State& state, engine::Engine& e, const engine::sdl::Desktop& desktop, Move move) {
+  double frames = 0, empties = 0;
+  for (auto _ : state) {
+    const double start = ProcessSeconds();
+    move();
+    FillMenuCanvas();
+    e.Frame(1.0f / 60);
+    glFinish();  // the frame is done when the pixels are, not when the commands are queued
+    const double frame = ProcessSeconds() - start;
+    state.SetIterationTime(frame);
+    frames += frame;
+    empties += EmptyFrameSeconds(desktop);
+  }
+  state.counters["empty_frames"] = empties > 0 ? frames / empties : 0;
+  engine::draw::UiDrawList().Clear();
+}
+
+// The whole frame drawn, as after a change of view or size.
+void BM_RenderFrame(benchmark::State& state) {
+  engine::Engine e;
+  engine::sdl::Desktop desktop = OpenWindow(e, false);
   if (!desktop) {
     state.SkipWithError("no offscreen window (SDL offscreen driver with EGL needed)");
     return;
@@ -100,13 +156,33 @@ void BM_RenderFrame(benchmark::State& state) {
   BuildStage(e);
   FillMenuCanvas();
   e.Frame(1.0f / 60);  // textures are made on first use
-  for (auto _ : state) {
-    FillMenuCanvas();
-    e.Frame(1.0f / 60);
-    glFinish();  // the frame is done when the pixels are, not when the commands are queued
-  }
-  engine::draw::UiDrawList().Clear();
+  TimeFrames(state, e, desktop, [] {});
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A frame of play: one ball flies across the stage, everything else stands still, drawn
+// in the parts that changed.
+void BM_RenderPlayFrame(benchmark::State& state) {
+  engine::Engine e;
+  engine::sdl::Desktop desktop = OpenWindow(e, true);
+  if (!desktop) {
+    state.SkipWithError("no offscreen window (SDL offscreen driver with EGL needed)");
+    return;
+  }
+  BuildStage(e);
+  FillMenuCanvas();
+  e.Frame(1.0f / 60);
+  engine::Transform& ball = e.Find("Ball A")->transform();
+  int step = 0;
+  TimeFrames(state, e, desktop, [&] {
+    const float t = static_cast<float>(step++ % 240) / 240;
+    ball.SetPosition({-12 + 24 * t, 1 + 4 * std::sin(t * 6.28f), -1});
+  });
+}
+BENCHMARK(BM_RenderPlayFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -132,6 +132,10 @@ void UIMain::Start() {
   g_preMenuUI = ObjectOf(mIntro.get());
   if (SoundManager* sound = SoundManager::Instance()) sound->Play(SoundManager::_Main, true);
   if (mOption) mOption->ViewAlram();
+  // The ad controller is made now, with the title's load, rather than by the first banner
+  // request: its making starts the ad networks' SDKs, tens of milliseconds of one frame
+  // the player would see stutter five seconds in.
+  AdControll::I();
 }
 
 void UIMain::Update() {

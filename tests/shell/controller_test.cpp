@@ -56,6 +56,16 @@ TEST_F(Controller, StoredProgressAndSwitchesAreReadBack) {
   }
 }
 
+// Made with the title, so the ad networks' start never lands in a frame of the menus.
+TEST_F(Controller, TheAdControllerIsMadeWithTheTitleLongBeforeTheFirstBanner) {
+  Boot();
+  AdControll* made = engine::FindObjectOfType<AdControll>();
+  ASSERT_NE(made, nullptr);
+  EXPECT_LT(game.engine().time(), 1.0);
+  EXPECT_FALSE(made->b_BannerShow);
+  EXPECT_FALSE(main->b_AdControll);
+}
+
 TEST_F(Controller, TheFirstBannerIsAskedForOnceJustPastFiveSeconds) {
   Boot();
   AdControll* ads = AdControll::I();

@@ -194,6 +194,7 @@ struct WorldState {
   void Sync(float dt);
   void Resolve(ColliderProxy& p);
   void Unplace(ColliderProxy& p);
+  // Builds the body from its `solids`, which Sync gathers.
   void BuildBody(BodyProxy& b);
   void SyncBody(BodyProxy& b, float dt);
   void PlaceObject(ColliderProxy& p);

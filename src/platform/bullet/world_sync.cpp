@@ -261,12 +261,24 @@ void WorldState::Sync(float dt) {
       Unplace(*p);
     }
   }
+  // The bodies to build, and their solid parts from one pass over the colliders: a pass
+  // per body made loading a stage of many pieces quadratic.
+  bool building = false;
   for (auto& b : bodies) {
     if (!b->rigidbody) continue;
     const Rigidbody& rb = *b->rigidbody;
     bool kinematic = rb.isKinematic() || HasAll(rb.constraints(), RigidbodyConstraints::FreezeAll);
     bool massChanged = !kinematic && UsableMass(rb) != b->mass;
-    if (b->rebuild || kinematic != b->kinematic || rb.isKinematic() != b->isKinematicFlag || massChanged) BuildBody(*b);
+    b->rebuild = b->rebuild || kinematic != b->kinematic || rb.isKinematic() != b->isKinematicFlag || massChanged;
+    if (b->rebuild) b->solids.clear();
+    building = building || b->rebuild;
+  }
+  if (building)
+    for (auto& p : colliders)
+      if (p->collider && p->body && p->body->rebuild && !p->trigger) p->body->solids.push_back(p.get());
+  for (auto& b : bodies) {
+    if (!b->rigidbody) continue;
+    if (b->rebuild) BuildBody(*b);
     SyncBody(*b, dt);
   }
   for (auto& p : colliders)
@@ -367,9 +379,6 @@ void WorldState::BuildBody(BodyProxy& b) {
   if (b.object) bt->world.removeRigidBody(b.object.get());
   b.object.reset();
   b.compound.reset();
-  b.solids.clear();
-  for (auto& p : colliders)
-    if (p->collider && p->body == &b && !p->trigger) b.solids.push_back(p.get());
 
   Rigidbody& rb = *b.rigidbody;
   b.isKinematicFlag = rb.isKinematic();

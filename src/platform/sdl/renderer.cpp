@@ -465,7 +465,9 @@ void GlRenderer::Draw(const PixelBox* part) {
 namespace {
 
 // Boxes that share a pixel.
-bool Overlap(const PixelBox& a, const PixelBox& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+bool Overlap(const PixelBox& a, const PixelBox& b) {
+  return !a.empty() && !b.empty() && a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
 
 // Every draw's values open with a tag of what it is and how it is drawn, so that a draw
 // changed into another kind, pass or program is told apart even with the same numbers.
@@ -714,6 +716,8 @@ void GlRenderer::DrawCamera(const CameraView& view, const PixelBox* part) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   const Matrix4& viewProjection = view.viewProjection;
+  // What lies wholly off the screen, or off the part, is not drawn at all.
+  const PixelBox within = part ? *part : PixelBox{0, 0, width_, height_};
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -738,7 +742,7 @@ void GlRenderer::DrawCamera(const CameraView& view, const PixelBox* part) {
       glDepthMask(GL_FALSE);
       seeThrough = true;
     }
-    if (part && !Overlap(d.box, *part)) continue;
+    if (!Overlap(d.box, within)) continue;
     if (d.kind == SceneDraw::Kind::Ball) {
       use(ballProgram_);
       DrawBall(Read<BallValues>(sceneValues_, d.first));
@@ -756,7 +760,7 @@ void GlRenderer::DrawCamera(const CameraView& view, const PixelBox* part) {
        {std::pair{SceneDraw::Kind::Lines, whiteTexture_}, std::pair{SceneDraw::Kind::Particles, particleTexture_}}) {
     for (std::size_t i = view.first; i < view.first + view.count; ++i) {
       const SceneDraw& d = sceneDraws_[i];
-      if (d.kind != kind || (part && !Overlap(d.box, *part))) continue;
+      if (d.kind != kind || !Overlap(d.box, within)) continue;
       const std::size_t at = batch_.size(), n = (d.count - kTag) * sizeof(float) / sizeof(SpriteVertex);
       if (n == 0) continue;  // an empty line or emitter: nothing to copy, and no element to point at
       batch_.resize(at + n);
