@@ -8,6 +8,10 @@
 // the SDKs, and the next frame's Update carries out what they asked for (sound, time scale,
 // the reward, loads that touch the store or the scene). Tapjoy and VideoNet report on the
 // main thread.
+//
+// AdControll.cpp holds the creation, the frame, the banner, the loads and the rotations;
+// each network's handlers are in a file of their own (ad_controll_admob.cpp, _tapjoy,
+// _videonet, _vexa), all behind this one class.
 #pragma once
 
 #include <atomic>
@@ -194,6 +198,8 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   std::function<void()> RewardBasedVideoAdAction;
   // Guarded by adMobMutex: failures append from the SDK's thread, Update takes the oldest.
   std::vector<std::shared_ptr<engine::admob::Ad>> AmobReTry;
+  // An AdMob ad that failed to load is asked for again this long after the failure.
+  static constexpr float kRetrySeconds = 30.0f;
   float AmobReTryTime = 0;
   // A Vexa payout asks for "viewVexa" to go from 0 to 1; the store is main-thread only.
   std::atomic<bool> b_ViewVexa = false;

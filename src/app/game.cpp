@@ -1,7 +1,9 @@
 #include "app/game.h"
 
 #include <cstdio>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "app/components.h"
 #include "app/desktop_check.h"
@@ -91,64 +93,33 @@ GameOptions WithAbsolutePaths(GameOptions options) {
   return options;
 }
 
-}  // namespace
-
-int RunGame(const GameOptions& given) {
+// What a run holds from boot to shutdown. The members go in reverse order: the devices
+// before the engine they serve, the log file last.
+struct Run {
   // Before any thread starts: no later change of the working directory (the JVM's, a
   // library's) can make a path of the command line name another file.
-  const GameOptions options = WithAbsolutePaths(given);
-  StartupProfile profile(options.profileStartup);
+  explicit Run(const GameOptions& given) : options(WithAbsolutePaths(given)), profile(options.profileStartup) {}
+  const GameOptions options;
+  StartupProfile profile;
   std::shared_ptr<void> logToken;
-  if (!options.log.empty()) {
-    auto sink = std::make_shared<FileLogSink>(options.log);
-    if (sink->file().ok()) {
-      logToken = engine::AddLogSink(sink);
-    } else {
-      engine::Log("log: " + engine::EscapeForLog(options.log) + " " + sink->file().why() + "; not written");
-    }
-  }
+  GameFiles files;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<Devices> devices;
+};
 
-  std::optional<GameFiles> found = FindGameFiles(RunningProgramDir());
-  if (!found && options.assets.empty()) {
-    engine::Log("Game files: none beside the program in " + RunningProgramDir().string() +
-                " (no ../share/twinorbs there); --assets names the asset folder");
-    return 1;
+void OpenLogFile(Run& run) {
+  if (run.options.log.empty()) return;
+  auto sink = std::make_shared<FileLogSink>(run.options.log);
+  if (sink->file().ok()) {
+    run.logToken = engine::AddLogSink(sink);
+  } else {
+    engine::Log("log: " + engine::EscapeForLog(run.options.log) + " " + sink->file().why() + "; not written");
   }
-  GameFiles files = found.value_or(GameFiles{});
-  if (!options.assets.empty()) files.assets = options.assets;
-  engine::Log("Game files: " + files.Describe());
+}
 
-  engine::Engine e({files.assets});
-  RegisterGameComponents();
-  profile.Mark("engine");
-  const std::filesystem::path storePath =
-      options.store ? std::filesystem::path(*options.store) : engine::SqliteStore::DefaultPath();
-  auto store = engine::SqliteStore::Open(storePath);
-  e.SetPrefs(store);
-  if (auto sqlite = std::dynamic_pointer_cast<engine::SqliteStore>(store))
-    e.AddSystem(std::make_shared<engine::SqliteStoreRetry>(sqlite));
-  const SideFiles sideFiles = SideFilesFor(storePath, engine::SqliteStore::DefaultPath().parent_path(),
-                                           dynamic_cast<engine::SqliteStore*>(store.get()) == nullptr);
-  profile.Mark("save file");
-  {
-    engine::java::Settings java;
-    java.enabled = !options.noJava;
-    java.classPath = {files.javaClassPath.string()};
-    engine::java::Configure(java);
-  }
-  // The sounds are worked out and the JVM starts on threads of their own while the window
-  // opens: none of the three needs another, and all are done before the first scene loads.
-  const engine::sim::AdProfile ads = engine::sim::AdProfile::Named(options.ads).value_or(engine::sim::AdProfile{});
-  std::jthread clips([] { sound::synth::RegisterGameClips(); });
-  std::jthread java;
-  if (!options.noJava)
-    java = std::jthread([ads, headless = options.headless] {
-      if (engine::java::Available()) ConnectVexaToDesktop(ads, headless);
-    });
-  AddGameSystems(e, store, sideFiles.analytics, ads);
-  if (options.headless && !options.noJava) e.AddSystem(VexaGameClock());
-  profile.Mark("game systems");
-
+// The recorded input to play and the file to record into, as the command line names them.
+// An exit code when either cannot be used.
+std::optional<int> AddInputFiles(engine::Engine& e, const GameOptions& options) {
   if (!options.replay.empty()) {
     std::string text, error;
     std::vector<ReplayEvent> events;
@@ -170,50 +141,138 @@ int RunGame(const GameOptions& given) {
     }
     e.AddSystem(recorder);
   }
+  return std::nullopt;
+}
+
+// Start-up: the log file, the game files, the engine with its store, Java and systems, the
+// input files, the window and devices. An exit code when the run cannot start.
+std::optional<int> Boot(Run& run) {
+  const GameOptions& options = run.options;
+  OpenLogFile(run);
+  std::optional<GameFiles> found = FindGameFiles(RunningProgramDir());
+  if (!found && options.assets.empty()) {
+    engine::Log("Game files: none beside the program in " + RunningProgramDir().string() +
+                " (no ../share/twinorbs there); --assets names the asset folder");
+    return 1;
+  }
+  run.files = found.value_or(GameFiles{});
+  if (!options.assets.empty()) run.files.assets = options.assets;
+  engine::Log("Game files: " + run.files.Describe());
+
+  run.engine = std::make_unique<engine::Engine>(engine::EngineConfig{run.files.assets});
+  engine::Engine& e = *run.engine;
+  RegisterGameComponents();
+  run.profile.Mark("engine");
+  const std::filesystem::path storePath =
+      options.store ? std::filesystem::path(*options.store) : engine::SqliteStore::DefaultPath();
+  auto store = engine::SqliteStore::Open(storePath);
+  e.SetPrefs(store);
+  if (auto sqlite = std::dynamic_pointer_cast<engine::SqliteStore>(store))
+    e.AddSystem(std::make_shared<engine::SqliteStoreRetry>(sqlite));
+  const SideFiles sideFiles = SideFilesFor(storePath, engine::SqliteStore::DefaultPath().parent_path(),
+                                           dynamic_cast<engine::SqliteStore*>(store.get()) == nullptr);
+  run.profile.Mark("save file");
+  {
+    engine::java::Settings java;
+    java.enabled = !options.noJava;
+    java.classPath = {run.files.javaClassPath.string()};
+    engine::java::Configure(java);
+  }
+  // The sounds are worked out and the JVM starts on threads of their own while the window
+  // opens: none of the three needs another, and all are done before the first scene loads.
+  const engine::sim::AdProfile ads = engine::sim::AdProfile::Named(options.ads).value_or(engine::sim::AdProfile{});
+  std::jthread clips([] { sound::synth::RegisterGameClips(); });
+  std::jthread java;
+  if (!options.noJava)
+    java = std::jthread([ads, headless = options.headless] {
+      if (engine::java::Available()) ConnectVexaToDesktop(ads, headless);
+    });
+  AddGameSystems(e, store, sideFiles.analytics, ads);
+  if (options.headless && !options.noJava) e.AddSystem(VexaGameClock());
+  run.profile.Mark("game systems");
+  if (std::optional<int> bad = AddInputFiles(e, options)) return bad;
 
   engine::draw::RegisterBuiltinPictures();
-  profile.Mark("pictures");
-  Devices devices(e, options, sideFiles.windowMemory);
-  if (!devices.ok()) return 1;
+  run.profile.Mark("pictures");
+  run.devices = std::make_unique<Devices>(e, options, sideFiles.windowMemory);
+  if (!run.devices->ok()) return 1;
   AddDesktopCheck(e);
-  profile.Mark("window and devices");
+  run.profile.Mark("window and devices");
   clips.join();
   if (java.joinable()) java.join();
-  profile.Mark("sounds and Java, the rest");
+  run.profile.Mark("sounds and Java, the rest");
+  return std::nullopt;
+}
 
-  e.LoadScene(FirstScene(e, options, files));
-  if (options.play) stage_start::StartStageOnceTitleIsUp(e, *options.play);
-  for (long frame = 0; !e.quitRequested() && (!options.frames || frame < *options.frames); ++frame) {
-    e.Frame(devices.NextFrameStep(e));
-    // Headless frames run as fast as they can: what the AdMob thread was handed in a frame
-    // is delivered before the next one, so the same input always plays the same.
-    if (options.headless)
+// A step the loop takes after every frame, given the frame's number (from 0).
+using AfterFrame = std::function<void(engine::Engine&, long frame)>;
+
+// What the loop does after each frame beside the engine's own systems, in this order; each
+// step is the one place its special frame is handled.
+std::vector<AfterFrame> AfterFrameSteps(Run& run) {
+  std::vector<AfterFrame> steps;
+  // Headless frames run as fast as they can: what the AdMob thread was handed in a frame
+  // is delivered before the next one, so the same input always plays the same.
+  if (run.options.headless)
+    steps.push_back([](engine::Engine& e, long) {
       if (auto* admob = e.GetSystem<engine::sim::AdMobSim>()) admob->WaitIdle();
-    // Ads are drawn over the first scene and every later one.
+    });
+  // Ads are drawn over the first scene and every later one.
+  steps.push_back([](engine::Engine&, long frame) {
     if (frame == 0) engine::sim::AdOverlay::Install();
-    // Scenes load at the start of a frame, so the frame that has the title drew it.
-    if (profile.enabled() && e.GetScene("main")) profile.TitleDrawn();
-    // A stage opened alone brings up the menus itself; one that did not load, or has no
-    // InGameManager to do it, cannot.
-    if (frame == 1 && options.stage && !e.GetScene("main")) {
-      engine::Scene* stage = e.GetScene(stages::SceneName(*options.stage));
-      if (!stage)
-        engine::Log("--stage " + std::to_string(*options.stage) + ": the stage did not load; opening the title");
+  });
+  // Scenes load at the start of a frame, so the frame that has the title drew it.
+  if (run.profile.enabled())
+    steps.push_back([&profile = run.profile](engine::Engine& e, long) {
+      if (e.GetScene("main")) profile.TitleDrawn();
+    });
+  // A stage opened alone brings up the menus itself; one that did not load, or has no
+  // InGameManager to do it, cannot.
+  if (const std::optional<int> alone = run.options.stage)
+    steps.push_back([n = *alone](engine::Engine& e, long frame) {
+      if (frame != 1 || e.GetScene("main")) return;
+      engine::Scene* stage = e.GetScene(stages::SceneName(n));
+      if (!stage) engine::Log("--stage " + std::to_string(n) + ": the stage did not load; opening the title");
       if (!stage || RefuseStageWithoutManager(*stage)) e.LoadScene("main");
-    }
-  }
-  if (!options.screenshot.empty()) devices.SaveScreenshot(options.screenshot);
-  devices.RememberWindow();
+    });
+  return steps;
+}
 
-  e.prefs().Flush();
+// Opens the first scene and runs frames until the game quits or --frames are done.
+void FrameLoop(Run& run) {
+  engine::Engine& e = *run.engine;
+  const std::vector<AfterFrame> steps = AfterFrameSteps(run);
+  e.LoadScene(FirstScene(e, run.options, run.files));
+  if (run.options.play) stage_start::StartStageOnceTitleIsUp(e, *run.options.play);
+  for (long frame = 0; !e.quitRequested() && (!run.options.frames || frame < *run.options.frames); ++frame) {
+    e.Frame(run.devices->NextFrameStep(e));
+    for (const AfterFrame& step : steps) step(e, frame);
+  }
+}
+
+// The screenshot, the window's place, the save and the dump. The exit code of the run.
+int Shutdown(Run& run) {
+  const GameOptions& options = run.options;
+  if (!options.screenshot.empty()) run.devices->SaveScreenshot(options.screenshot);
+  run.devices->RememberWindow();
+  run.engine->prefs().Flush();
   if (!options.dump.empty()) {
     engine::OutFile out(options.dump, engine::OutFile::Mode::Replace, engine::OutFile::Whose::Player);
-    if (!out.Write(DumpState(e) + '\n')) {
+    if (!out.Write(DumpState(*run.engine) + '\n')) {
       engine::Log("dump " + engine::EscapeForLog(options.dump) + ": cannot be written (" + out.why() + ")");
       return 2;
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int RunGame(const GameOptions& given) {
+  Run run(given);
+  if (std::optional<int> failed = Boot(run)) return *failed;
+  FrameLoop(run);
+  return Shutdown(run);
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
 // A seam: how a lower game folder reaches the controller without naming it. The folder
 // declares a small interface; shell/ implements it over the controller and installs a
-// finder at start-up (see shell/ControllerSeams.cpp). Find() answers null while no
+// finder at start-up (see shell/controller_seams.cpp). Find() answers null while no
 // controller is up (a stage opened on its own, a test without the main scene), exactly
 // as the controller's own accessor would.
 #pragma once

@@ -1,5 +1,6 @@
 #include "gameplay/Landmark.h"
 
+#include "gameplay/piece_kinds.h"
 #include "gameplay/piece_look.h"
 #include "gameplay/stage_layers.h"
 #include "platform/physics.h"
@@ -13,8 +14,11 @@ void Landmark::Describe(engine::Fields& f) {
 }
 
 bool Landmark::IsTriggerKind(TYPE t) {
-  return t == _Velocity || t == _DIE || t == _SizeChange || t == _Wind || t == _GAMEOVER;
+  const PieceKind* kind = FindPieceKind(t);
+  return kind && kind->trigger;
 }
+
+bool Landmark::IsKnownKind(TYPE t) { return FindPieceKind(t) != nullptr; }
 
 bool Landmark::OpensFor(WAY way, engine::Vector3 velocity) {
   switch (way) {

@@ -40,10 +40,10 @@ class Landmark final : public engine::Behaviour {
   void Start() override;
   void Describe(engine::Fields& f) override;
 
-  // Kinds that the ball flies through.
+  // Kinds that the ball flies through (gameplay/piece_kinds.h).
   static bool IsTriggerKind(TYPE t);
-  // The values the enumeration defines; anything else is an unknown kind.
-  static bool IsKnownKind(TYPE t) { return t >= _NONE && t <= _GAMEOVER; }
+  // The values the table of kinds holds; anything else is an unknown kind.
+  static bool IsKnownKind(TYPE t);
   // Whether a ball moving with `velocity` goes the open way of a one-way wall facing
   // `way`. An undefined direction never opens.
   static bool OpensFor(WAY way, engine::Vector3 velocity);

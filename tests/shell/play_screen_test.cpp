@@ -32,7 +32,8 @@ void StartFromTitle(MainScene& s, int stage) {
 // The recorded clear of the stage being played.
 void PlayRecordedClear(MainScene& s, int stage) {
   s.PlaySolution(stage);
-  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15));
+  ASSERT_TRUE(s.StepUntil([&] { return s.main->mPlay->outcome() == PlayUI::Outcome::Cleared; }, 15))
+      << "stage " << stage;
 }
 
 // From the title of a game of its own into stage 1 with START, and its recorded clear.
@@ -64,16 +65,8 @@ class PlayScreen : public ::testing::Test, protected MainScene {
   bool Loaded(int stage) { return game.engine().GetScene(stages::SceneName(stage)) != nullptr; }
   std::string Label(const char* path) { return Screen(path).GetComponent<ui::Text>()->text(); }
   // From the title into stage `stage` with its start button.
-  void EnterStage(int stage) {
-    main->nowStage = stage;
-    Tap("Canvas/Intro/BtnStart");
-    ASSERT_TRUE(StepUntil([&] { return Loaded(stage); }, 2));
-    game.Step(2);
-  }
-  void Clear(int stage) {
-    PlaySolution(stage);
-    ASSERT_TRUE(StepUntil([&] { return play().outcome() == PlayUI::Outcome::Cleared; }, 15)) << "stage " << stage;
-  }
+  void EnterStage(int stage) { StartFromTitle(*this, stage); }
+  void Clear(int stage) { PlayRecordedClear(*this, stage); }
   void LaunchApart() { LaunchStageOneApart(*this); }
   // Both balls out of the play area: the stage fails.
   void Lose() {
@@ -123,7 +116,7 @@ TEST_F(PlayScreen, AClearShowsPerfectSavesProgressAndAdvancesTwoSecondsLater) {
   EXPECT_EQ(Label("Canvas/Play/Message/Text_Retry"), "Perfect");
   EXPECT_FALSE(Active("Canvas/Play/Btn_Restart"));
   EXPECT_EQ(game.store().GetInt("clearStage"), 1) << "clearing the best stage keeps it until the advance";
-  EXPECT_TRUE(game.log().Contains("achievement") || game.log().Contains("1"));
+  EXPECT_EQ(game.log().Count("achievement_perfect_play_"), 0) << "stage 1 reaches no achievement";
   game.StepSeconds(2.1f);
   EXPECT_EQ(main->nowStage, 2);
   EXPECT_EQ(game.store().GetInt("clearStage"), 2);

@@ -13,6 +13,7 @@
 
 #include "attempt.h"
 #include "common/stages.h"
+#include "gameplay/piece_kinds.h"
 #include "gameplay/stage_start.h"
 #include "solver.h"
 #include "stage_names.h"
@@ -20,10 +21,6 @@
 namespace stagetool {
 
 namespace {
-
-// In the order of the piece kinds' numbers.
-const char* const kKindNames[] = {"plain",  "speed", "one-way", "bouncer",  "sticky",
-                                  "deadly", "size",  "wind",    "game-over"};
 
 // The seed of the difficulty estimate: the same for every stage and every run, so two
 // reports compare.
@@ -50,7 +47,10 @@ std::vector<std::string> KindsUsed(const nlohmann::json& scene) {
   if (scene.contains("objects"))
     for (const auto& o : scene["objects"]) visit(o);
   std::vector<std::string> out;
-  for (int k : kinds) out.push_back(k >= 0 && k < static_cast<int>(std::size(kKindNames)) ? kKindNames[k] : "unknown");
+  for (int k : kinds) {
+    const PieceKind* kind = FindPieceKind(k);
+    out.push_back(kind ? kind->name : "unknown");
+  }
   if (blocks) out.push_back("blocks");
   if (moving) out.push_back("moving");
   if (rotating) out.push_back("rotating");

@@ -371,7 +371,7 @@ KeyValueStore::Changes SqliteStore::Merge(const Changes& changes, const Values& 
   Changes merged;
   for (const auto& [key, change] : changes) {
     const auto theirs = onFile.find(key);
-    const bool untouched = read_ && [&] {
+    const bool untouched = read_ && [&, &key = key] {
       const auto base = read_->find(key);
       if (base == read_->end() || theirs == onFile.end()) return base == read_->end() && theirs == onFile.end();
       return base->second == theirs->second;
