@@ -10,6 +10,11 @@ namespace {
 // Room left between a stretch proven free and what lies beyond it: far above the rounding
 // of points summed step by step and above the distance at which a cast counts a touch.
 constexpr float kMargin = 0.01f;
+// Within this distance of a piece at the start of a physics step, the physics world stops
+// a ball where it touches instead of letting it sink in.
+constexpr float kContactMargin = 0.02f;
+// Physics steps looked ahead for where a contact takes effect, at most.
+constexpr int kMaxStepsToContact = 64;
 // A ball left sliding slower than this (units per second) has stopped where it touched.
 constexpr float kStopSpeed = 0.5f;
 // Stretches of a curving line are proven free this many steps at a time at most.
@@ -40,29 +45,27 @@ class Walk {
   }
 
   // One step: the time to cover one step length, then the cast along the velocity over
-  // that length; `cast` answers it, or says nothing is met. A falling ball flies straight
-  // through each physics step and gains g x step at its start, as the physics world moves
-  // it, so a falling step ends early where the physics step does.
+  // that length; `cast` answers it, or says nothing is met. The walk keeps time in physics
+  // steps, as the physics world moves the ball: a falling ball gains g x step at the start
+  // of each and flies straight through it (so a falling line step ends early where its
+  // physics step does), and a contact takes effect where the physics world finds it.
   template <class Cast>
   void Step(Cast cast) {
-    float speed = v_.Magnitude();
-    float t = speed != 0 ? shot_.segmentScale / speed : 0;
-    if (shot_.gravity) {
-      if (stepTimeLeft_ <= 0) {
-        v_ += shot_.g * shot_.physicsStep;
-        stepTimeLeft_ = shot_.physicsStep;
-        speed = v_.Magnitude();
-      }
-      t = speed != 0 ? std::min(shot_.segmentScale / speed, stepTimeLeft_) : stepTimeLeft_;
-      stepTimeLeft_ -= t;
+    if (stepTimeLeft_ <= 0) {
+      if (shot_.gravity) v_ += shot_.g * shot_.physicsStep;
+      stepTimeLeft_ = shot_.physicsStep;
     }
+    const float speed = v_.Magnitude();
+    float t = speed != 0 ? shot_.segmentScale / speed : 0;
+    if (shot_.gravity) t = speed != 0 ? std::min(t, stepTimeLeft_) : stepTimeLeft_;
     const Vector3 from = points_[i_];
     std::optional<Obstacle> hit;
     // A zero direction meets nothing.
     if (v_ != Vector3::Zero()) hit = cast(from, v_, shot_.gravity ? speed * t : shot_.segmentScale);
     if (!hit) {
       points_.push_back(from + v_ * t);
-    } else if (!React(*hit, from, t)) {
+      Elapse(t);
+    } else if (!React(*hit, from)) {
       done_ = true;  // stopped at the touching point; this step's length does not count
       return;
     }
@@ -92,9 +95,12 @@ class Walk {
     Vector3 from = out[-1];
     float total = total_;
     int taken = 0;
+    const float t = speed != 0 ? shot_.segmentScale / speed : 0;
     while (taken < count) {
+      if (stepTimeLeft_ <= 0) stepTimeLeft_ = shot_.physicsStep;
       const Vector3 to = from + offset;
       out[taken++] = to;
+      Elapse(t);
       total += math::Distance(from, to);
       from = to;
       if (total > limit) break;
@@ -126,10 +132,38 @@ class Walk {
   }
 
  private:
-  // Appends the touching point and turns the velocity as the contact rules would; false
-  // when the line ends there. `t` is the time the step was to take.
-  bool React(const Obstacle& hit, Vector3 from, float t) {
-    points_.push_back(from + v_.Normalized() * hit.distance);
+  // Time passes within the physics steps of a straight line, whose steps may span several.
+  void Elapse(float t) {
+    stepTimeLeft_ -= t;
+    if (stepTimeLeft_ < 0) stepTimeLeft_ = std::fmod(stepTimeLeft_, shot_.physicsStep) + shot_.physicsStep;
+  }
+
+  // Where, along the step, the contact takes effect, as the physics world finds it: a ball
+  // that moves farther than its radius in a physics step is swept and stopped about where
+  // it touches. A slower one moves whole physics steps: one that starts a step within the
+  // contact margin of the piece is stopped where it touches; otherwise the step that
+  // reaches the piece ends a little inside it, and the contact is found there.
+  float ContactDistance(const Obstacle& hit, float speed, float touch) const {
+    const float stepLength = speed * shot_.physicsStep;
+    if (stepLength > shot_.radius) return hit.distance;
+    const float facing = std::fabs(math::Dot(v_ / speed, hit.normal));
+    float end = speed * stepTimeLeft_;
+    float start = end - stepLength;
+    for (int k = 0; k < kMaxStepsToContact; ++k) {
+      if ((touch - start) * facing <= kContactMargin) return std::max(touch, start);
+      if (touch <= end) return end;
+      start = end;
+      end += stepLength;
+    }
+    return touch;
+  }
+
+  // Appends the point where the contact takes effect and turns the velocity as the contact
+  // rules would; false when the line ends (at the touching point).
+  bool React(const Obstacle& hit, Vector3 from) {
+    const float speed = v_.Magnitude();
+    const Vector3 unit = v_ / speed;
+    points_.push_back(from + unit * hit.distance);
     if (hit.moving) return End(Ending::Unforeseen);
     if (hit.piece) {
       switch (hit.piece->mTYPE) {
@@ -141,90 +175,59 @@ class Walk {
         case Landmark::_SizeChange:
         case Landmark::_Velocity:
           return End(Ending::Unforeseen);
+        case Landmark::_ONEWAY:
+          if (Landmark::OpensFor(hit.piece->mWAY, v_)) {
+            // Creeps on until a cast starts inside the wall, which no cast reports: from
+            // there the line goes on through.
+            points_.back() = from + unit * kCreepStep;
+            Elapse(kCreepStep / speed);
+            return true;
+          }
+          break;
         default:
           break;
       }
     }
-    if (shot_.gravity) return ReactFalling(hit, from, t);
-    const Vector3 vPrev = v_;
-    const float speed = v_.Magnitude();
-    v_ = v_ / speed;
+    const float touch = hit.touch < 0 ? hit.distance : hit.touch;
+    points_.back() = from + unit * ContactDistance(hit, speed, touch);
+    // The next physics step starts from there, with the velocity the rule leaves.
+    stepTimeLeft_ = 0;
     const Vector3 n = hit.normal;
-    // A slide keeps what of the velocity runs along the wall; a ball left with almost none
-    // stops there, however the rounding of the normal points what is left.
-    auto slide = [&](Vector3 along) {
-      v_ = along - n * math::Dot(along, n);
-      if (v_.Magnitude() * speed / along.Magnitude() < kStopSpeed) return End(Ending::Stop);
-      points_.back() = from + v_.Normalized() * kSlideStep;
+    // A slide keeps what of the velocity runs along the wall, from where the ball touches
+    // (the physics world pushes it out of the piece); a ball left with almost none stops
+    // there, however the rounding of the normal points what is left.
+    // A ball that already touched it (one that rests on a floor) slides on within the same
+    // physics step, along the surface, instead of meeting it again where it is.
+    auto slide = [&] {
+      points_.back() = from + unit * std::min(touch, math::Distance(from, points_.back()));
+      v_ = v_ - n * math::Dot(v_, n);
+      const float along = v_.Magnitude();
+      if (along < kStopSpeed) return End(Ending::Stop);
+      if (points_.back() != from) return true;
+      const float t = std::min(shot_.segmentScale / along, shot_.physicsStep);
+      points_.back() = points_.back() + v_ * t;
+      stepTimeLeft_ = shot_.physicsStep - t;
       return true;
     };
-    auto wall = [&](Vector3 along) {
-      if (!shot_.elastic) return slide(along);
-      v_ = math::Reflect(along, n);
+    auto wall = [&] {
+      if (!shot_.elastic) return slide();
+      v_ = math::Reflect(v_, n);
       return true;
     };
     // Geometry without a piece has no rule: the physics world's own response, which never
     // bounces, slides the ball along it, elastic or not.
-    if (!hit.piece) return slide(v_);
+    if (!hit.piece) return slide();
     switch (hit.piece->mTYPE) {
       case Landmark::_NONE:
-        return wall(vPrev);
-      case Landmark::_ONEWAY:
-        if (Landmark::OpensFor(hit.piece->mWAY, v_)) {
-          // Creeps on until a cast starts inside the wall, which no cast reports: from
-          // there the line goes on through.
-          points_.back() = from + vPrev.Normalized() * kCreepStep;
-          return true;
-        }
-        return wall(v_);
+      case Landmark::_ONEWAY:  // closed
+        return wall();
       case Landmark::_BOUNCE:
         v_ = math::Reflect(v_, n);
         return true;
       default:
-        return true;
+        // Unknown kinds have no rule either; the physics world stops the ball against them.
+        return slide();
     }
-  }
-
-  // The same rules for a falling ball, whose speed matters: the wall takes only the part of
-  // the velocity into it, a rebound keeps all of it, and the ball flies on from the touching
-  // point for the rest of the step.
-  bool ReactFalling(const Obstacle& hit, Vector3 from, float t) {
-    const float speed = v_.Magnitude();
-    const Vector3 n = hit.normal;
-    const float rest = std::max(0.0f, t - hit.distance / speed);
-    auto slide = [&] { v_ = v_ - n * math::Dot(v_, n); };
-    auto wall = [&] {
-      if (shot_.elastic) {
-        v_ = math::Reflect(v_, n);
-      } else {
-        slide();
-      }
-    };
-    if (!hit.piece) {
-      slide();
-    } else {
-      switch (hit.piece->mTYPE) {
-        case Landmark::_NONE:
-          wall();
-          break;
-        case Landmark::_ONEWAY:
-          if (Landmark::OpensFor(hit.piece->mWAY, v_)) {
-            points_.back() = from + v_.Normalized() * kCreepStep;
-            stepTimeLeft_ += std::max(0.0f, t - kCreepStep / speed);
-            return true;
-          }
-          wall();
-          break;
-        case Landmark::_BOUNCE:
-          v_ = math::Reflect(v_, n);
-          break;
-        default:
-          break;
-      }
-    }
-    if (v_.Magnitude() < kStopSpeed) return End(Ending::Stop);
-    points_.back() = points_.back() + v_ * rest;
-    return true;
   }
 
   bool End(Ending why) {
@@ -236,7 +239,7 @@ class Walk {
   std::vector<Vector3>& points_;
   Vector3 v_;
   float total_ = 0;
-  float stepTimeLeft_ = 0;  // of the physics step a falling line is in
+  float stepTimeLeft_ = 0;  // of the physics step the walk is in; 0: the next one begins
   int i_ = 0;
   bool done_ = false;
   Ending ending_ = Ending::Reach;

@@ -22,8 +22,7 @@ inline constexpr int kMaxSteps = 999;
 // The radius a ball starts with; a shot casts with its own ball's (later size changes of the
 // ball are not followed).
 inline constexpr float kCastRadius = 0.43f;
-// How far a step along a wall moves, and how far a step creeps into an open one-way wall.
-inline constexpr float kSlideStep = 0.1f;
+// How far a step creeps into an open one-way wall.
 inline constexpr float kCreepStep = 0.01f;
 
 // What a step's cast met.
@@ -32,6 +31,9 @@ struct Obstacle {
   Vector3 normal;         // unit, from the surface toward the sphere
   const Landmark* piece;  // null for geometry without a piece
   bool moving = false;    // the piece moves: where the ball will meet it is not known now
+  // How far the centre travels before the ball's whole sphere touches, when the cast met
+  // the piece with a smaller one; below 0: at `distance`.
+  float touch = -1;
 };
 
 // How a line ended.

@@ -21,6 +21,8 @@ constexpr int kMaxPassedZones = 8;
 // resting on a piece sink about this far into it, and stops a fast one a little inside
 // what it hits. Zones are met with the whole radius: any overlap is a contact there.
 constexpr float kSolidSkin = 0.05f;
+// Below this share of its motion toward a surface, a ball only grazes it.
+constexpr float kGrazing = 0.05f;
 // Nearer than this a ball still touches what it touched.
 constexpr float kStillTouching = 0.02f;
 
@@ -156,7 +158,9 @@ std::optional<aim::Obstacle> StageSurroundings::Cast(math::Vector3 origin, float
       const bool stillOn =
           closed < kSolidSkin + kStillTouching &&
           std::find(touchedAtStart_.begin(), touchedAtStart_.end(), hit->collider) != touchedAtStart_.end();
-      met = aim::Obstacle{hit->distance, hit->normal, stillOn ? nullptr : k.piece, k.moving};
+      const float facing = std::max(std::fabs(math::Dot(direction.Normalized(), hit->normal)), kGrazing);
+      met = aim::Obstacle{hit->distance, hit->normal, stillOn ? nullptr : k.piece, k.moving,
+                          std::max(0.0f, hit->distance - kSolidSkin / facing)};
     }
   }
   if (direction == math::Vector3::Zero()) return met;

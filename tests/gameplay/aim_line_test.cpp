@@ -119,11 +119,18 @@ TEST_F(AimTest, BendsMirrorLikeAtABouncer) {
   Vector3 dir = (last - before).Normalized();
   EXPECT_NEAR(dir.x, -std::sqrt(0.5f), 1e-4f);
   EXPECT_NEAR(dir.y, std::sqrt(0.5f), 1e-4f);
-  // The bend lies where a ball of radius 0.43, less the depth a ball sinks into what it
-  // touches, meets the bouncer's face at x = -0.5.
-  float maxX = -100;
-  for (int i = 0; i < line.positionCount(); ++i) maxX = std::max(maxX, line.GetPosition(i).x);
-  EXPECT_NEAR(maxX, -0.88f, 1e-3f);
+  // The bend lies where the physics world finds the contact: at 20 units per second the
+  // ball moves 0.4 per physics step, less than its radius, so the contact is found at the
+  // end of the step that reaches the bouncer: no nearer than where the ball's sphere touches
+  // its face at x = -0.5, less than a step beyond, and a whole number of steps out.
+  Vector3 corner = line.GetPosition(0);
+  for (int i = 0; i < line.positionCount(); ++i)
+    if (line.GetPosition(i).x > corner.x) corner = line.GetPosition(i);
+  const float stepLength = 1000 / PlayerFire::kStrengthPerSpeed * 0.02f;
+  EXPECT_GE(corner.x, -0.93f - 1e-3f);
+  EXPECT_LT(corner.x, -0.93f + stepLength * std::sqrt(0.5f));
+  const float steps = math::Distance(corner, line.GetPosition(0)) / stepLength;
+  EXPECT_NEAR(steps, std::round(steps), 1e-3f);
 }
 
 struct EndCase {

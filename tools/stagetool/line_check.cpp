@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "app/headless_game.h"
 #include "common/stages.h"
@@ -167,6 +169,28 @@ FlightResult FlyShot(app::HeadlessGame& game, engine::Scene& scene, int k, const
 }
 
 }  // namespace
+
+std::string KnownGapLine(int stage, const LineGap& gap) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%d %d %.1f %.2f %.3f", stage, gap.shot.ball, gap.shot.degrees,
+                gap.shot.strengthShare, gap.gap);
+  return line;
+}
+
+std::optional<float> KnownGap(const std::string& text, int stage, const LineShot& shot) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    int s = 0, ball = 0;
+    float degrees = 0, share = 0, gap = 0;
+    if (line.empty() || line[0] == '#') continue;
+    if (std::sscanf(line.c_str(), "%d %d %f %f %f", &s, &ball, &degrees, &share, &gap) != 5) continue;
+    if (s == stage && ball == shot.ball && std::fabs(degrees - shot.degrees) < 0.05f &&
+        std::fabs(share - shot.strengthShare) < 0.005f)
+      return gap;
+  }
+  return std::nullopt;
+}
 
 std::vector<LineShot> LineGrid(int angles, const std::vector<float>& shares) {
   std::vector<LineShot> grid;

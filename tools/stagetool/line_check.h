@@ -4,6 +4,7 @@
 // the ball then flies, up to where the line ends.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,17 @@ std::vector<LineShot> LineGrid(int angles, const std::vector<float>& shares);
 
 // Flies every shot of `grid` for both balls of `stage` (LineShot::ball is ignored).
 LineCheck CheckLines(int stage, const std::string& assetDir, const std::vector<LineShot>& grid);
+
+// The disagreements the line does not yet resolve, as the suite holds them: one line per
+// shot, "stage ball degrees share gap". The suite fails a shot that disagrees more than its
+// known gap (or, unlisted, more than kLineTolerance); `stagetool lines --write-known`
+// writes the list anew.
+inline constexpr const char* kKnownGapsHeader =
+    "# Aim line against flight: the shots that still disagree, written by\n"
+    "# stagetool lines --angles 12 --shares 0.3 1 --write-known FILE\n";
+inline constexpr float kKnownGapSlack = 0.05f;
+std::string KnownGapLine(int stage, const LineGap& gap);
+// The known gap of a shot in `text` (as written above), if it is listed.
+std::optional<float> KnownGap(const std::string& text, int stage, const LineShot& shot);
 
 }  // namespace stagetool

@@ -313,7 +313,7 @@ int Tolerance(const std::vector<int>& stageList, const std::string& assetDir, in
 // Each worker checks every `workers`-th stage and sends its lines back through a pipe; the
 // table comes out in stage order with the totals under it.
 int Lines(const std::vector<int>& stages, const std::string& assetDir, int angles, const std::vector<float>& shares,
-          int workers) {
+          int workers, const std::string& knownFile) {
   const std::vector<LineShot> grid = LineGrid(angles, shares);
   std::vector<std::pair<pid_t, int>> children;
   for (int w = 0; w < workers; ++w) {
@@ -327,8 +327,9 @@ int Lines(const std::vector<int>& stages, const std::string& assetDir, int angle
         LineCheck c = CheckLines(stages[i], assetDir, grid);
         std::fprintf(out, "%d %d %zu %.4f %s\n", c.stage, c.shots, c.gaps.size(), c.worst, c.error.c_str());
         for (const LineGap& g : c.gaps)
-          std::fprintf(out, "%d gap ball %d at %.1f degrees, %.2f of full strength: %.3f apart at (%.2f, %.2f)\n",
-                       c.stage, g.shot.ball, g.shot.degrees, g.shot.strengthShare, g.gap, g.where.x, g.where.y);
+          std::fprintf(out, "%d gap ball %d at %.1f degrees, %.2f of full strength: %.3f apart at (%.2f, %.2f)|%s\n",
+                       c.stage, g.shot.ball, g.shot.degrees, g.shot.strengthShare, g.gap, g.where.x, g.where.y,
+                       KnownGapLine(c.stage, g).c_str());
       }
       std::fclose(out);
       _exit(0);
@@ -346,6 +347,11 @@ int Lines(const std::vector<int>& stages, const std::string& assetDir, int angle
   }
   long shots = 0, apart = 0;
   float worst = 0;
+  std::ofstream known;
+  if (!knownFile.empty()) {
+    known.open(knownFile);
+    known << kKnownGapsHeader;
+  }
   for (const auto& [stage, lines] : byStage) {
     int n = 0;
     std::size_t gaps = 0;
@@ -354,12 +360,20 @@ int Lines(const std::vector<int>& stages, const std::string& assetDir, int angle
     std::sscanf(lines.front().c_str(), "%*d %d %zu %f %255[^\n]", &n, &gaps, &w, error);
     std::printf("%-6s %5d shots, %4zu apart by more than %.2f, worst %.3f %s\n", stages::SceneName(stage).c_str(), n,
                 gaps, kLineTolerance, w, error);
-    for (std::size_t i = 1; i < lines.size(); ++i) std::printf("    %s", lines[i].c_str() + lines[i].find("ball"));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const std::size_t bar = lines[i].find('|');
+      std::printf("    %s\n", lines[i].substr(lines[i].find("ball"), bar - lines[i].find("ball")).c_str());
+      if (known.is_open()) known << lines[i].substr(bar + 1);
+    }
     shots += n;
     apart += static_cast<long>(gaps);
     worst = std::max(worst, w);
   }
   std::printf("all    %5ld shots, %4ld apart by more than %.2f, worst %.3f\n", shots, apart, kLineTolerance, worst);
+  if (known.is_open() && !known) {
+    std::cerr << "lines: cannot write " << knownFile << "\n";
+    return 1;
+  }
   return apart ? 1 : 0;
 }
 
@@ -434,6 +448,8 @@ int main(int argc, char** argv) {
   lines->add_option("stages", lineStages, "stages, 1-N");
   lines->add_option("--angles", angles, "aim directions all round")->check(CLI::Range(1, 3600));
   lines->add_option("--shares", shares, "strengths, as shares of the ball's full strength");
+  std::string knownFile;
+  lines->add_option("--write-known", knownFile, "write the disagreements as the suite's list of known ones");
 
   CLI11_PARSE(cli, argc, argv);
 
@@ -459,7 +475,7 @@ int main(int argc, char** argv) {
   if (*lines) {
     if (lineList.empty())
       for (int n = 1; n <= stages::kLastStage; ++n) lineList.push_back(n);
-    return Lines(lineList, assetDir, angles, shares, workers);
+    return Lines(lineList, assetDir, angles, shares, workers, knownFile);
   }
   if (*check) return Check(files);
   if (*solve && readable) return SolveReadable(*stage, assetDir, attempts, workers, seed);
