@@ -127,18 +127,30 @@ bool InGameManager::AtRest(const PlayerFire* ball) {
 }
 
 bool InGameManager::GoneForGood(const PlayerFire& ball) {
-  // Under gravity it may still fall back; a ball that rests out there may be pushed.
-  if (ball.isGravity || !ball.mRigidbody) return false;
+  if (!ball.mRigidbody) return false;
   const engine::Vector3 at = ball.transform().position();
   const engine::Vector3 velocity = ball.mRigidbody->velocity();
+  const engine::Vector3 gravity = ball.isGravity ? engine::physics::gravity() : engine::Vector3::Zero();
+  if (gravity.SqrMagnitude() > 0) {
+    // A falling ball may still come back down into the area, until it is beyond the whole
+    // area in the way it falls and not rising: from there it only falls further.
+    const engine::Vector3 down = gravity.Normalized();
+    if (math::Dot(at, down) <= play_area::kRadius || math::Dot(velocity, down) < 0) return false;
+    return NothingCanTurn(ball, at, velocity) && NothingCanTurn(ball, at, down);
+  }
   if (math::Dot(velocity, at) <= 0) return false;  // at rest, or heading back in
-  // Moving away with nothing ahead and nothing around it (a zone it is inside may still
-  // turn it): no piece, zone or ball will ever bring it back.
+  return NothingCanTurn(ball, at, velocity);
+}
+
+bool InGameManager::NothingCanTurn(const PlayerFire& ball, engine::Vector3 at, engine::Vector3 heading) {
+  // Nothing around it (a zone it is inside may still turn it) and nothing ahead: no piece,
+  // zone or ball will ever bring it back.
   namespace physics = engine::physics;
   const auto triggers = engine::QueryTriggerInteraction::Collide;
   for (engine::Collider* c : physics::OverlapSphere(at, ball.radius(), physics::kDefaultRaycastLayers, triggers))
     if (&c->gameObject() != &ball.gameObject()) return false;
-  return !physics::SphereCast(at, ball.radius(), velocity.Normalized(), physics::kInfinity,
+  return heading.SqrMagnitude() == 0 ||
+         !physics::SphereCast(at, ball.radius(), heading.Normalized(), physics::kInfinity,
                               physics::kDefaultRaycastLayers, triggers);
 }
 

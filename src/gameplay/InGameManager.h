@@ -54,6 +54,7 @@ class InGameManager : public engine::Behaviour {
   engine::Routine TempLoad();
   // A launched ball outside the play area that nothing can bring back.
   static bool GoneForGood(const PlayerFire& ball);
+  static bool NothingCanTurn(const PlayerFire& ball, engine::Vector3 at, engine::Vector3 heading);
   // Launched and lying still: it moves no more by itself.
   static bool AtRest(const PlayerFire* ball);
   bool RefuseBadStage();

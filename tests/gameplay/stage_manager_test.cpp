@@ -101,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         StrandedCase{"HeadingBackIn", {-21, 0, 0}, {5, 0, 0}, false, StrandedCase::Waiting, false, false},
         StrandedCase{"AlongTheEdge", {-21, 0, 0}, {0, 5, 0}, false, StrandedCase::Waiting, false, true},
         StrandedCase{"FallingMayComeBack", {0, 21, 0}, {0, 1, 0}, true, StrandedCase::Waiting, false, false},
+        StrandedCase{
+            "FallingBesideTheAreaMayComeBack", {-21, 0, 0}, {-5, 0, 0}, true, StrandedCase::Waiting, false, false},
+        StrandedCase{"FallingBelowTheArea", {0, -21, 0}, {-5, -1, 0}, true, StrandedCase::Waiting, false, true},
+        StrandedCase{
+            "RisingBelowTheAreaMayComeBack", {0, -21, 0}, {0, 8, 0}, true, StrandedCase::Waiting, false, false},
+        StrandedCase{"AFloorBelowMayStopIt", {0, -21, 0}, {0, -5, 0}, true, StrandedCase::Waiting, true, false},
         StrandedCase{"AWallAheadMayTurnIt", {-21, 0, 0}, {-5, 0, 0}, false, StrandedCase::Waiting, true, false}),
     ByLabel());
 
