@@ -44,7 +44,15 @@ class PrivateDisplay {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-      if (pid_ && std::filesystem::exists(socket)) name_ = ":" + std::to_string(n);
+      // The socket may be another server's that won the number meanwhile: ours owns it only
+      // when the lock file names our server.
+      if (pid_ && std::filesystem::exists(socket) && LockOwner(n) == pid_) {
+        name_ = ":" + std::to_string(n);
+      } else if (pid_) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+      }
     }
   }
   ~PrivateDisplay() {
@@ -56,6 +64,13 @@ class PrivateDisplay {
   const std::string& name() const { return name_; }
 
  private:
+  static pid_t LockOwner(int n) {
+    std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+    long pid = 0;
+    lock >> pid;
+    return static_cast<pid_t>(pid);
+  }
+
   bool Spawn(int n) {
     std::string display = ":" + std::to_string(n);
     std::vector<std::string> args = {"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
