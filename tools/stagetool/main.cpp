@@ -115,6 +115,19 @@ int WriteSolution(int stage, const std::string& assetDir, const BallScreens& bal
   return WriteFlights({stage}, assetDir);
 }
 
+// A search of the stage's launches from its balls as they wait.
+SearchOptions StageSearch(int stage, const std::string& assetDir, const BallScreens& balls, long attempts, int workers,
+                          std::uint64_t seed) {
+  SearchOptions o;
+  o.stage = stage;
+  o.assetDir = assetDir;
+  o.balls = balls;
+  o.seed = seed;
+  o.attempts = attempts;
+  o.workers = workers;
+  return o;
+}
+
 int Solve(int stage, const std::string& assetDir, long attempts, int workers, std::uint64_t seed) {
   std::string error;
   auto balls = FindBalls(stage, assetDir, error);
@@ -122,13 +135,7 @@ int Solve(int stage, const std::string& assetDir, long attempts, int workers, st
     std::cerr << "solve " << stages::SceneName(stage) << ": " << error << "\n";
     return 1;
   }
-  SearchOptions o;
-  o.stage = stage;
-  o.assetDir = assetDir;
-  o.balls = *balls;
-  o.seed = seed;
-  o.attempts = attempts;
-  o.workers = workers;
+  SearchOptions o = StageSearch(stage, assetDir, *balls, attempts, workers, seed);
   o.stopAtFirstClear = true;
   o.onProgress = [attempts](const SearchProgress& p) { ShowProgress(p, attempts); };
   SearchResult result;
@@ -167,13 +174,7 @@ int SolveReadable(int stage, const std::string& assetDir, long attempts, int wor
     original = solved->plan;
     plans.push_back(solved->plan);
   }
-  SearchOptions o;
-  o.stage = stage;
-  o.assetDir = assetDir;
-  o.balls = *balls;
-  o.seed = seed;
-  o.attempts = attempts;
-  o.workers = workers;
+  SearchOptions o = StageSearch(stage, assetDir, *balls, attempts, workers, seed);
   o.keepClears = true;
   o.enoughClears = 8;
   SearchResult result;
