@@ -275,7 +275,7 @@ void BM_TitleMemoryAfterTenStages(benchmark::State& state) {
                                      "--replay",
                                      std::string(TWINORBS_BENCH_DIR) + "/ten_stages.replay",
                                      "--frames",
-                                     "2600",
+                                     "2640",
                                      "--store",
                                      (dir.path() / "prefs.db").string(),
                                      "--dump",

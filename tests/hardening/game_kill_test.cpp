@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 // Games killed side by side, each on a store of its own: the kills are many, the runs short.
 constexpr int kLanes = 4;
-constexpr const char* kFrames = "2830";  // the whole replay and a few frames after it
+constexpr const char* kFrames = "2870";  // the whole replay and a few frames after it
 
 pid_t StartGame(const fs::path& store) {
   pid_t pid = fork();
