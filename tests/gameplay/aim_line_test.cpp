@@ -307,8 +307,8 @@ TEST_F(AimTest, TheOtherBallAndBreakingBallsGoStraight) {
 
 // Zones in the way: deadly ones end the line where the ball's sphere first touches them
 // (the ball dies there); wind, pickups and, for a falling ball, speed zones change the
-// flight in ways the line does not follow, so it ends there with a ring the size of the
-// ball. A ball that breaks pieces breaks deadly zones and pickups but not game-over zones.
+// flight in ways the line does not follow, so it ends there with a bar across it as wide as
+// the ball. A ball that breaks pieces breaks deadly zones and pickups but not game-over zones.
 struct ZoneCase {
   const char* label;
   Landmark::TYPE kind;
@@ -343,8 +343,15 @@ TEST_P(AimAtAZone, EndsWhereTheFlightStopsOrCannotBeForeseen) {
   EXPECT_NEAR(maxX, -1.43f, 0.01f);
   ASSERT_EQ(mark != nullptr, c.then == ZoneCase::Unforeseen);
   if (!mark) return;
+  // Across the end, reaching the ball's radius to each side, and ahead of nothing the line
+  // drew: the bar hides neither the path nor the zone.
   const Vector3 end = line.GetPosition(line.positionCount() - 1);
-  for (const Vector3& p : mark->positions()) EXPECT_NEAR(math::Distance(p, end), 0.43f, 1e-3f);
+  const Vector3 heading = (end - line.GetPosition(line.positionCount() - 2)).Normalized();
+  ASSERT_EQ(mark->positionCount(), 2);
+  for (const Vector3& p : mark->positions()) {
+    EXPECT_NEAR(math::Distance(p, end), 0.43f, 1e-3f);
+    EXPECT_NEAR(math::Dot(p - end, heading), 0, 1e-3f);
+  }
   // Gone with the shot.
   Launch(*Ball("A"), {1, 0, 0});
   Steps();
