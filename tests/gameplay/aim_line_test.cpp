@@ -420,12 +420,18 @@ TEST_F(AimTest, ALaunchedBallsLinesDisappear) {
   EXPECT_TRUE(Object("Aim lines/Sight 1")->activeSelf()) << "the other ball's line stays";
 }
 
-TEST_F(AimTest, NoStrengthGivesASpotOfAThousandPoints) {
+// A release below the take-back strength fires nothing, so no line is drawn for it; from
+// that strength on the release launches and the line shows where.
+TEST_F(AimTest, BelowTheTakeBackStrengthNoLineIsDrawn) {
   Play(Stage());
-  Aim(0, 0);
+  for (float strength : {0.0f, PlayerFire::kCancelStrength - 1}) {
+    Aim(0, strength);
+    Steps();
+    EXPECT_EQ(Line().positionCount(), 0) << "strength " << strength;
+  }
+  Aim(0, PlayerFire::kCancelStrength);
   Steps();
-  ASSERT_EQ(Line().positionCount(), 1000);
-  EXPECT_EQ(Line().GetPosition(999), Vector3(-8, 0, 0));
+  EXPECT_GT(Line().positionCount(), 1);
 }
 
 TEST_F(AimTest, ANewLineIsMadeForEachBallWhenTheStageGivesNone) {
