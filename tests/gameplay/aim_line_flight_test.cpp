@@ -43,7 +43,8 @@ TEST_P(LineAndFlight, AgreeOnEveryShotOfTheGrid) {
       const float allowed = before ? *before + stagetool::kKnownGapSlack : stagetool::kLineTolerance;
       EXPECT_LE(g.gap, allowed) << "ball " << g.shot.ball << " at " << g.shot.degrees << " degrees, "
                                 << g.shot.strengthShare << " of full strength: the line and the flight are " << g.gap
-                                << " apart at (" << g.where.x << ", " << g.where.y << ")"
+                                << " apart at (" << g.where.x << ", " << g.where.y << "), parting at (" << g.parts.x
+                                << ", " << g.parts.y << ")"
                                 << (before ? " (known: " + std::to_string(*before) + ")" : std::string());
     }
   }
