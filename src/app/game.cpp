@@ -181,7 +181,11 @@ std::optional<int> Boot(Run& run) {
   // The sounds are worked out and the JVM starts on threads of their own while the window
   // opens: none of the three needs another, and all are done before the first scene loads.
   const engine::sim::AdProfile ads = engine::sim::AdProfile::Named(options.ads).value_or(engine::sim::AdProfile{});
-  std::jthread clips([] { sound::synth::RegisterGameClips(); });
+  std::jthread clips([headless = options.headless] {
+    sound::synth::RegisterGameClips();
+    // A headless run only keeps time and never needs a sample.
+    if (!headless) sound::synth::RenderGameClips();
+  });
   std::jthread java;
   if (!options.noJava)
     java = std::jthread([ads, headless = options.headless] {
