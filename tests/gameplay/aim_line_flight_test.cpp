@@ -22,8 +22,9 @@ std::string KnownGaps() {
   return text.str();
 }
 
-// Stages are checked ten to a test: each test process makes the game's sounds and pictures
-// once before its first stage, which costs more than a stage's whole grid.
+// Stages are checked ten to a test: each test process starts the game before its first
+// stage (its pictures, its components, the title), which costs about a third of a stage's
+// whole grid.
 constexpr int kStagesPerTest = 10;
 
 class LineAndFlight : public ::testing::TestWithParam<int> {};
