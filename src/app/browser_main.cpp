@@ -69,6 +69,7 @@ struct Page {
   engine::web::Browser browser;
   long frame = 0;
   double last = 0;  // ms, emscripten_get_now()
+  bool titleDrawn = false;
 };
 
 void Frame(void* arg) {
@@ -80,6 +81,12 @@ void Frame(void* arg) {
   page.engine->Frame(page.browser.window->inBackground() ? 0.0f : step);
   // Ads are drawn over the first scene and every later one.
   if (page.frame++ == 0) engine::sim::AdOverlay::Install();
+  // Scenes load at the start of a frame, so the frame that has the title drew it. The
+  // page's clock starts when the browser began to open it.
+  if (!page.titleDrawn && page.engine->GetScene("main")) {
+    page.titleDrawn = true;
+    engine::Log("startup: the title is drawn " + std::to_string(static_cast<long>(now)) + " ms after the page opened");
+  }
 }
 
 // Whatever waits to be saved is written when the page is hidden: a tab closed or a phone

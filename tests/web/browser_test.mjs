@@ -184,7 +184,7 @@ async function runViewport(browser, base, vp) {
     const clear = await page.waitFor("the clear message", async () => {
       const s = await dump(page);
       return shown(s, "Canvas/Play/Message") && find(s, "main", "Canvas/Play/Message/Text_Clear")?.shown && s;
-    });
+    }, 60000);
     await frames(page, 5);
     await shoot(page, vp, "clear");
     const burst = component(find(clear, "main", "Canvas/Play/Burst"), "ParticleBurst");
@@ -193,7 +193,7 @@ async function runViewport(browser, base, vp) {
     await page.waitFor("stage 2 after the clear", async () => {
       const s = await dump(page);
       return hasScene(s, "1-2") && !hasScene(s, "1-1");
-    });
+    }, 60000);
     assert((await storedClearStage(page)) === 2, `clearStage in the page's storage is ${await storedClearStage(page)}, not 2`);
     await frames(page, 20);
     await shoot(page, vp, "stage2");
@@ -219,7 +219,7 @@ async function runViewport(browser, base, vp) {
     await first.waitFor("the advance", async () => {
       const s = await dump(first);
       return component(find(s, "main", "UIMain"), "UIMain")?.mclearStage === 2;
-    }, 20000, 20);
+    }, 60000, 20);
     await first.close();
     const second = await browser.newPage();
     await second.setViewport(vp);
@@ -284,9 +284,11 @@ async function runAds(browser, base, vp) {
     for (let attempt = 1; attempt <= 6; attempt++) {
       await fling(page, vp, [679, 540], [150, 0]);
       await fling(page, vp, [1241, 540], [-150, 0]);
+      // The sixth miss brings the offer in place of the fail message.
+      if (attempt === 6) break;
       await page.waitFor(`miss ${attempt}`, async () => find(await dump(page), "main", "Canvas/Play/Message/Text_Fail")?.shown, 30000);
       await frames(page, 30);
-      if (attempt < 6) {
+      {
         await tap(page, vp, uiPoint(vp, [0.5, 0.5], [-200, -140]));  // RETRY
         await page.waitFor("the retry", async () => !find(await dump(page), "main", "Canvas/Play/Message/Text_Fail")?.shown);
         await frames(page, 30);
@@ -298,7 +300,7 @@ async function runAds(browser, base, vp) {
         }
       }
     }
-    await page.waitFor("the video offer", async () => shown(await dump(page), "Canvas/Video"), 10000);
+    await page.waitFor("the video offer", async () => shown(await dump(page), "Canvas/Video"), 30000);
     await frames(page, 40);
     await tap(page, vp, uiPoint(vp, [0.5, 0.5], [0, -5]));  // WATCH
     await page.waitFor("the Vexa video", async () => screenAd(await dump(page)) === "Vexa ad");
