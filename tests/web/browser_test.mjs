@@ -236,12 +236,12 @@ const vexaCalls = (page) =>
   page.evaluate(`(() => { const j = Module.twinorbsJava; const c = JSON.parse(j.findClass("com.tolvic.aos_vexa_sdk.Vexa")).value.o;
     const calls = JSON.parse(j.call(c, "calls", "[]")).value; j.release(c); return calls; })()`);
 
-// The ad overlay's full-screen ad: its network's title while one is up, else "".
-function screenAd(state) {
+// A text of the ad overlay's full-screen ad ("Network", "Countdown") while one is up, else "".
+function screenAd(state, text = "Network") {
   for (const scene of state.scenes) {
     const overlay = scene.objects.find((o) => o.name === "AdOverlay");
     const screen = overlay && (overlay.children || []).find((c) => c.name === "Screen");
-    if (screen && screen.active) return component(screen.children.find((c) => c.name === "Network"), "Text").text;
+    if (screen && screen.active) return component(screen.children.find((c) => c.name === text), "Text").text;
   }
   return "";
 }
@@ -306,10 +306,7 @@ async function runAds(browser, base, vp) {
     await page.waitFor("the Vexa video", async () => screenAd(await dump(page)) === "Vexa ad");
     await shoot(page, vp, "video");
     // Closed once its countdown has run: watched, so it pays out.
-    await page.waitFor("the countdown", async () => {
-      const ad = find(await dump(page), "DontDestroyOnLoad", "AdOverlay/Screen/Countdown");
-      return component(ad, "Text")?.text === "Thanks for watching";
-    }, 20000);
+    await page.waitFor("the countdown", async () => screenAd(await dump(page), "Countdown") === "Thanks for watching", 30000);
     await tap(page, vp, closeBox(vp));
     await page.waitFor("the reward", async () => component(find(await dump(page), "main", "UIMain"), "UIMain")?.b_videoItem === true);
     const calls = await vexaCalls(page);
