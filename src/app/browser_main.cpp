@@ -118,6 +118,8 @@ int main() {
   auto store = engine::web::WebStore::Open();
   e.SetPrefs(store);
   sound::synth::RegisterGameClips();
+  // Made now, not at the first sound: a clip made in the middle of play would hold a frame.
+  sound::synth::RenderGameClips();
   const std::string adsName = QueryValue("ads").value_or("always");
   std::optional<engine::sim::AdProfile> ads = engine::sim::AdProfile::Named(adsName);
   if (!ads) {

@@ -104,8 +104,8 @@ WebAudio::~WebAudio() { twinorbs_audio_close(); }
 int WebAudio::BufferFor(const std::shared_ptr<const engine::audio::ClipData>& clip) {
   auto it = buffers_.find(clip);
   if (it != buffers_.end()) return it->second;
-  const int buffer =
-      twinorbs_audio_buffer(clip->samples.data(), static_cast<int>(clip->samples.size()), engine::audio::kSampleRate);
+  const int buffer = twinorbs_audio_buffer(clip->samples().data(), static_cast<int>(clip->samples().size()),
+                                           engine::audio::kSampleRate);
   buffers_.emplace(clip, buffer);
   return buffer;
 }
