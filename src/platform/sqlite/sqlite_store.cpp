@@ -208,6 +208,7 @@ std::filesystem::path SqliteStore::DefaultPath() {
 }
 
 SqliteStore::~SqliteStore() {
+  FinishBackgroundWrites();
   CloseDatabase();
   // After the database: closing any descriptor of the file would drop SQLite's own locks.
   Unlock();
@@ -265,7 +266,8 @@ SqliteStore::Outcome SqliteStore::CheckTablesAreOurs() {
     };
     const std::string name = text(0), table = text(1);
     hasPrefs = hasPrefs || name == "prefs";
-    const bool ours = std::ranges::find(kOurTables, table) != std::end(kOurTables) || name.starts_with("sqlite_");
+    const bool ours = std::find(std::begin(kOurTables), std::end(kOurTables), table) != std::end(kOurTables) ||
+                      name.starts_with("sqlite_");
     if (!ours) tablesNotOurs_ += (tablesNotOurs_.empty() ? "" : ", ") + ShortenForLog(name, 40);
   }
   if (rc != SQLITE_DONE) return Classify(rc);
@@ -513,6 +515,13 @@ bool SqliteStore::Persist(const Changes& changes) {
 
 bool SqliteStore::Write(const Changes& changes) {
   if (!db_) return false;
+  // The transaction has the connection to itself: a statement of the game services from
+  // another thread waits instead of landing inside it (and going with a rollback).
+  struct HoldConnection {
+    sqlite3_mutex* mutex;
+    explicit HoldConnection(sqlite3* db) : mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex); }
+    ~HoldConnection() { sqlite3_mutex_leave(mutex); }
+  } hold(db_);
   if (!Exec(db_, "BEGIN IMMEDIATE")) return false;
   Statement upsert(db_, kUpsert);
   Statement remove(db_, "DELETE FROM prefs WHERE key = ?1");
