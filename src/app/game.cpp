@@ -105,6 +105,7 @@ struct Run {
   GameFiles files;
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<Devices> devices;
+  std::jthread music;  // makes the music while the game starts
 };
 
 void OpenLogFile(Run& run) {
@@ -179,9 +180,17 @@ std::optional<int> Boot(Run& run) {
     engine::java::Configure(java);
   }
   // The sounds are worked out and the JVM starts on threads of their own while the window
-  // opens: none of the three needs another, and all are done before the first scene loads.
+  // opens: none of the three needs another, and all but the music are done before the first
+  // scene loads. The music takes longer than the rest of the start together; in a window
+  // it begins once it is made (headless, every run plays the same from the first frame).
   const engine::sim::AdProfile ads = engine::sim::AdProfile::Named(options.ads).value_or(engine::sim::AdProfile{});
-  std::jthread clips([] { sound::synth::RegisterGameClips(); });
+  std::jthread clips([&run] {
+    if (run.options.headless) {
+      sound::synth::RegisterGameClips();
+    } else {
+      run.music = sound::synth::RegisterGameClipsMusicLater();
+    }
+  });
   std::jthread java;
   if (!options.noJava)
     java = std::jthread([ads, headless = options.headless] {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "platform/audio.h"
 
@@ -123,6 +124,23 @@ void RegisterGameClips() {
     if (!FindRecipe(name, recipe)) continue;
     engine::audio::RegisterClip(std::string(name), Render(recipe));
   }
+}
+
+std::jthread RegisterGameClipsMusicLater() {
+  std::vector<std::pair<std::string, Recipe>> later;
+  for (std::string_view name : kClipNames) {
+    Recipe recipe;
+    if (!FindRecipe(name, recipe)) continue;
+    if (recipe.loop) {
+      engine::audio::ExpectClip(std::string(name));
+      later.emplace_back(std::string(name), std::move(recipe));
+    } else {
+      engine::audio::RegisterClip(std::string(name), Render(recipe));
+    }
+  }
+  return std::jthread([later = std::move(later)] {
+    for (const auto& [name, recipe] : later) engine::audio::RegisterClip(name, Render(recipe));
+  });
 }
 
 }  // namespace sound::synth

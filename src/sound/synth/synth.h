@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace sound::synth {
@@ -76,5 +77,10 @@ std::vector<float> Render(const Recipe& recipe);
 
 // Renders every clip of kClipNames and registers it with engine::audio::RegisterClip.
 void RegisterGameClips();
+// The same, but the looping clips (the music: the better part of a second of work) are
+// left to the returned thread, which registers them when done. Until then they are
+// expected (engine::audio::ExpectClip): a source asked to play one starts it once it is
+// there. Keep the thread until the game ends.
+std::jthread RegisterGameClipsMusicLater();
 
 }  // namespace sound::synth
