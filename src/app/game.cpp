@@ -8,6 +8,7 @@
 #include "app/components.h"
 #include "app/desktop_check.h"
 #include "app/devices.h"
+#include "app/frame_profile.h"
 #include "app/game_files.h"
 #include "app/replay.h"
 #include "app/side_files.h"
@@ -253,10 +254,15 @@ void FrameLoop(Run& run) {
   const std::vector<AfterFrame> steps = AfterFrameSteps(run);
   e.LoadScene(FirstScene(e, run.options, run.files));
   if (run.options.play) stage_start::StartStageOnceTitleIsUp(e, *run.options.play);
+  FrameProfile profile(run.options.profileFrames);
   for (long frame = 0; !e.quitRequested() && (!run.options.frames || frame < *run.options.frames); ++frame) {
-    e.Frame(run.devices->NextFrameStep(e));
-    for (const AfterFrame& step : steps) step(e, frame);
+    const float step = run.devices->NextFrameStep(e);  // in a window, waits for the frame's time
+    profile.FrameStarts();
+    e.Frame(step);
+    for (const AfterFrame& after : steps) after(e, frame);
+    profile.FrameEnds(frame);
   }
+  profile.Print();
 }
 
 // The screenshot, the window's place, the save and the dump. The exit code of the run.
