@@ -27,12 +27,19 @@ struct Placed {
   Vector3 size;
 };
 
-// 40 boxes spread over a stage of 16 × 10, turned about z as pieces often are.
-std::vector<Placed> Layout() {
+// How much wider and higher than a stage of 16 × 10 a layout of `boxes` is: as many
+// boxes on each part of it as 40 on a stage.
+float Spread(int boxes) { return std::sqrt(float(boxes) / kBoxes); }
+
+// 40 boxes (or `boxes`) spread over a stage of 16 × 10 (or that many stages' area), turned
+// about z as pieces often are.
+std::vector<Placed> Layout(int boxes = kBoxes) {
   std::mt19937 rng(11);
-  std::uniform_real_distribution<float> x(-8, 8), y(-5, 5), turn(0, 90), size(0.3f, 2);
+  const float spread = Spread(boxes);
+  std::uniform_real_distribution<float> x(-8 * spread, 8 * spread), y(-5 * spread, 5 * spread), turn(0, 90),
+      size(0.3f, 2);
   std::vector<Placed> out;
-  for (int i = 0; i < kBoxes; ++i) out.push_back({{x(rng), y(rng), 0}, turn(rng), {size(rng), size(rng), 1}});
+  for (int i = 0; i < boxes; ++i) out.push_back({{x(rng), y(rng), 0}, turn(rng), {size(rng), size(rng), 1}});
   return out;
 }
 
@@ -40,9 +47,10 @@ std::vector<Placed> Layout() {
 struct Cast {
   Vector3 origin, dir;
 };
-std::vector<Cast> Casts() {
+std::vector<Cast> Casts(int boxes = kBoxes) {
   std::mt19937 rng(5);
-  std::uniform_real_distribution<float> x(-8, 8), y(-5, 5), angle(0, 6.2831853f);
+  const float spread = Spread(boxes);
+  std::uniform_real_distribution<float> x(-8 * spread, 8 * spread), y(-5 * spread, 5 * spread), angle(0, 6.2831853f);
   std::vector<Cast> out;
   for (int i = 0; i < 1024; ++i) {
     float a = angle(rng);
@@ -52,11 +60,11 @@ std::vector<Cast> Casts() {
 }
 
 struct Stage {
-  Stage() {
+  explicit Stage(int boxes = kBoxes) {
     engine::SetLogToStderr(false);
     engine::RegisterPhysicsComponents();
     e.AddSystem(world);
-    for (const Placed& p : Layout()) {
+    for (const Placed& p : Layout(boxes)) {
       engine::GameObject& go = e.CreateObject("box");
       go.transform().SetPosition(p.position);
       go.transform().SetLocalEulerAngles({0, 0, p.yaw});
@@ -68,9 +76,11 @@ struct Stage {
   std::shared_ptr<engine::PhysicsWorld> world = std::make_shared<engine::PhysicsWorld>();
 };
 
+// One aim-line cast among `boxes` boxes, as many on each part of the stage as 40 on one.
 void BM_SphereCastExact(benchmark::State& state) {
-  Stage stage;
-  const std::vector<Cast> casts = Casts();
+  const auto boxes = static_cast<int>(state.range(0));
+  Stage stage(boxes);
+  const std::vector<Cast> casts = Casts(boxes);
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const Cast& c = casts[i++ & 1023];
@@ -80,15 +90,16 @@ void BM_SphereCastExact(benchmark::State& state) {
   }
   state.counters["hit%"] = 100.0 * double(hits) / double(i);
 }
-BENCHMARK(BM_SphereCastExact)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SphereCastExact)->Arg(kBoxes)->Arg(1000)->Arg(10000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SphereCastBullet(benchmark::State& state) {
+  const auto boxes = static_cast<int>(state.range(0));
   test::BulletSweepScene scene;
-  for (const Placed& p : Layout()) {
+  for (const Placed& p : Layout(boxes)) {
     engine::bullet::ShapeSize size{engine::bullet::ShapeKind::Box, p.size * 0.5f, 0, 0, 1};
     scene.Add(engine::bullet::PlaceShape(size, p.position, engine::Quaternion::Euler({0, 0, p.yaw})));
   }
-  const std::vector<Cast> casts = Casts();
+  const std::vector<Cast> casts = Casts(boxes);
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const Cast& c = casts[i++ & 1023];
@@ -98,7 +109,7 @@ void BM_SphereCastBullet(benchmark::State& state) {
   }
   state.counters["hit%"] = 100.0 * double(hits) / double(i);
 }
-BENCHMARK(BM_SphereCastBullet)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SphereCastBullet)->Arg(kBoxes)->Arg(1000)->Arg(10000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Counts the calls it gets, as the balls' contact rules would react to them.
 class Counter : public engine::Behaviour {
