@@ -186,11 +186,9 @@ std::optional<int> Boot(Run& run) {
   // it begins once it is made (headless, every run plays the same from the first frame).
   const engine::sim::AdProfile ads = engine::sim::AdProfile::Named(options.ads).value_or(engine::sim::AdProfile{});
   std::jthread clips([&run] {
-    if (run.options.headless) {
-      sound::synth::RegisterGameClips();
-    } else {
-      run.music = sound::synth::RegisterGameClipsMusicLater();
-    }
+    sound::synth::RegisterGameClips();
+    // A headless run only keeps time and never needs a sample.
+    if (!run.options.headless) run.music = sound::synth::RenderGameClipsMusicLater();
   });
   std::jthread java;
   if (!options.noJava)

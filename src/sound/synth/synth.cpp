@@ -76,10 +76,14 @@ float Envelope(const Tone& t, float time) {
 
 }  // namespace
 
+std::size_t Frames(const Recipe& recipe) {
+  const auto total = static_cast<std::size_t>(std::lround(recipe.length * engine::audio::kSampleRate));
+  return std::max<std::size_t>(total, 1);
+}
+
 std::vector<float> Render(const Recipe& recipe) {
   constexpr int kRate = engine::audio::kSampleRate;
-  const std::size_t total = static_cast<std::size_t>(std::lround(recipe.length * kRate));
-  std::vector<float> out(std::max<std::size_t>(total, 1), 0.0f);
+  std::vector<float> out(Frames(recipe), 0.0f);
   std::uint32_t seed = 1;
   for (const Tone& tone : recipe.tones) {
     Noise noise(seed++ * 2654435761u);
@@ -122,11 +126,17 @@ void RegisterGameClips() {
   for (std::string_view name : kClipNames) {
     Recipe recipe;
     if (!FindRecipe(name, recipe)) continue;
-    engine::audio::RegisterClip(std::string(name), Render(recipe));
+    const std::size_t frames = Frames(recipe);
+    engine::audio::RegisterClip(std::string(name), frames, [recipe = std::move(recipe)] { return Render(recipe); });
   }
 }
 
-std::jthread RegisterGameClipsMusicLater() {
+void RenderGameClips() {
+  for (std::string_view name : kClipNames)
+    if (auto clip = engine::audio::FindClip(name)) clip->samples();
+}
+
+std::jthread RenderGameClipsMusicLater() {
   std::vector<std::pair<std::string, Recipe>> later;
   for (std::string_view name : kClipNames) {
     Recipe recipe;
@@ -134,8 +144,8 @@ std::jthread RegisterGameClipsMusicLater() {
     if (recipe.loop) {
       engine::audio::ExpectClip(std::string(name));
       later.emplace_back(std::string(name), std::move(recipe));
-    } else {
-      engine::audio::RegisterClip(std::string(name), Render(recipe));
+    } else if (auto clip = engine::audio::FindClip(name)) {
+      clip->samples();
     }
   }
   return std::jthread([later = std::move(later)] {
