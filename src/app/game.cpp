@@ -56,7 +56,7 @@ class FileLogSink final : public engine::LogSink {
 
 // The game opens on the start page, unless a run asks for something else or has no
 // screen to show it on.
-std::string FirstScene(engine::Engine& e, const GameOptions& options, const GameFiles& files) {
+std::string FirstScene(engine::Engine& e, const GameOptions& options, const GameFiles& files, const Devices& devices) {
   if (options.stage) return stages::SceneName(*options.stage);
   if (options.scene != "main") return options.scene;
   const char* skip = options.headless          ? "--headless"
@@ -75,6 +75,7 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options, const Game
     return options.scene;
   }
   if (!options.startPage.empty()) start_page::SetAddress(options.startPage);
+  host->SetGameWindowPlace([&devices] { return devices.windowPlace(); });
   e.AddSystem(std::move(host));
   return "startup";
 }
@@ -250,7 +251,7 @@ std::vector<AfterFrame> AfterFrameSteps(Run& run) {
 void FrameLoop(Run& run) {
   engine::Engine& e = *run.engine;
   const std::vector<AfterFrame> steps = AfterFrameSteps(run);
-  e.LoadScene(FirstScene(e, run.options, run.files));
+  e.LoadScene(FirstScene(e, run.options, run.files, *run.devices));
   if (run.options.play) stage_start::StartStageOnceTitleIsUp(e, *run.options.play);
   FrameProfile profile(run.options.profileFrames);
   for (long frame = 0; !e.quitRequested() && (!run.options.frames || frame < *run.options.frames); ++frame) {
