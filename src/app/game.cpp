@@ -123,7 +123,7 @@ std::optional<int> AddInputFiles(engine::Engine& e, const GameOptions& options) 
   if (!options.replay.empty()) {
     std::string text, error;
     std::vector<ReplayEvent> events;
-    if (!engine::ReadFile(options.replay, text, kMaxReplayBytes, &error)) {
+    if (!engine::ReadFile(options.replay, text, kMaxReplayBytes, error)) {
       engine::Log("replay " + engine::EscapeForLog(options.replay) + ": cannot be read (" + error + ")");
       return 2;
     }
