@@ -10,6 +10,7 @@
 #include "shell/main_scene.h"
 #include "stageselect/SelectStageUI.h"
 #include "widgets/CustomButton.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Release,
                                            ReleaseCase{"AHardFlickToTheRightOnTheFirstPageStays", 0, 900, true, 0},
                                            ReleaseCase{"AFlickToTheLeftOnTheLastPageStays", 9, -240, true, 9},
                                            ReleaseCase{"AHardFlickToTheLeftOnTheLastPageStays", 9, -900, true, 9}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         test::ByLabel());
 
 TEST_F(SelectStage, ASnapBackSetsTheSpringAndEasesOutOverAFifthOfASecond) {
   Open(100, 1);
@@ -281,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageButtonCase{"PreviousWhileTheViewGlides", 3, "Canvas/SelectStage/Btn_Prev", true, 2},
                       PageButtonCase{"NextOnTheLastPage", 9, "Canvas/SelectStage/Btn_Next", false, 9},
                       PageButtonCase{"PreviousOnTheFirstPage", 0, "Canvas/SelectStage/Btn_Prev", false, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test::ByLabel());
 
 TEST_F(SelectStage, PageButtonsAndReleasesWaitForTheRunningSnap) {
   Open(100, 41);

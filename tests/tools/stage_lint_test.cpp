@@ -15,6 +15,7 @@
 #include "gameplay/stage_start.h"
 #include "stagetool/stage_lint.h"
 #include "stagetool/stage_names.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ const Mistake kMistakes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, StageMistake, ::testing::ValuesIn(kMistakes),
-                         [](const ::testing::TestParamInfo<Mistake>& info) { return info.param.label; });
+                         test::ByLabel());
 
 // Stages that play, oddly: a warning each, and no problem.
 class StageOddity : public ::testing::TestWithParam<Mistake> {};
@@ -169,7 +170,7 @@ const Mistake kOddities[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Oddities, StageOddity, ::testing::ValuesIn(kOddities),
-                         [](const ::testing::TestParamInfo<Mistake>& info) { return info.param.label; });
+                         test::ByLabel());
 
 TEST(StageFile, ThatIsNotJsonOrMissingIsReported) {
   std::string path = (std::filesystem::temp_directory_path() / "1-43.json").string();

@@ -135,7 +135,7 @@ setTimeout(() => { location.href = 'twinorbs://web/evil.desktop'; }, 1500);
   app::LogCapture log;
   engine::Engine e(engine::EngineConfig{root / "assets"});
   ui::RegisterComponents();
-  RegisterServiceComponents();
+  services::RegisterServiceComponents();
   auto host = std::make_shared<engine::webkit::WebKitHost>();
   e.AddSystem(host);
   e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
@@ -187,7 +187,7 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
   std::filesystem::create_directory_symlink(std::filesystem::absolute(TWINORBS_ASSET_DIR), install / "assets");
   engine::Engine e(engine::EngineConfig{install / "assets"});
   ui::RegisterComponents();
-  RegisterServiceComponents();
+  services::RegisterServiceComponents();
   auto host = std::make_shared<engine::webkit::WebKitHost>();
   e.AddSystem(host);
   e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
