@@ -233,7 +233,7 @@ std::vector<AfterFrame> AfterFrameSteps(Run& run) {
       if (frame != 1 || e.GetScene("main")) return;
       engine::Scene* stage = e.GetScene(stages::SceneName(n));
       if (!stage) engine::Log("--stage " + std::to_string(n) + ": the stage did not load; opening the title");
-      if (!stage || RefuseStageWithoutManager(*stage)) e.LoadScene("main");
+      if (!stage || StageLoadGuard::RefuseStageWithoutManager(*stage)) e.LoadScene("main");
     });
   return steps;
 }
