@@ -214,6 +214,31 @@ void AdControll::BannerHide() {
   }
 }
 
+void AdControll::BannerCover(bool covered) {
+  if (covered == b_BannerCovered) return;
+  b_BannerCovered = covered;
+  auto view = bannerView();
+  const bool adMobUp = b_BannerShow && b_AmobBannerShowing && view && !view->destroyed();
+  if (covered) {
+    vexaBannerCovered_ = b_VexaBannerShowing;
+    if (b_VexaBannerShowing && client) {
+      client->RemoveBanner();
+      b_VexaBannerShowing = false;
+    }
+    if (adMobUp) view->Hide();
+    return;
+  }
+  if (vexaBannerCovered_) {
+    vexaBannerCovered_ = false;
+    if (client && client->IsReadyAd(Product::BANNER)) {
+      client->CreateAd(Product::BANNER);
+      b_VexaBannerShowing = true;
+    }
+  } else if (adMobUp) {
+    view->Show();
+  }
+}
+
 void AdControll::ADSetting() { client->CreatePointWindow(); }
 
 // ---- Loading full-screen ads ---------------------------------------------------------------

@@ -48,6 +48,10 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   void BannerLoad();
   void BannerShow();
   void BannerHide();
+  // A dialog over the menus (the exit confirmation) dims everything it covers, but a
+  // banner is drawn by its network above the game and cannot be dimmed: it steps aside
+  // while the dialog is up and comes back, as it was, when it closes.
+  void BannerCover(bool covered);
   // Opens the Vexa SDK's point window (the ad settings).
   void ADSetting();
 
@@ -191,6 +195,8 @@ class AdControll : public engine::Behaviour, public engine::videonet::Listener {
   const std::string videoNetGameID = "3045187";
   engine::videonet::ShowResult m_eResult = engine::videonet::ShowResult::Failed;
   bool b_BannerRandom = false;
+  bool b_BannerCovered = false;
+  bool vexaBannerCovered_ = false;  // the Vexa banner was up when the dialog covered it
   std::atomic<bool> b_AmobBannerShowing = false;
   std::atomic<bool> b_SoundOn = false;
   std::atomic<bool> b_SoundOff = false;

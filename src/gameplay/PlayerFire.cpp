@@ -151,6 +151,7 @@ void PlayerFire::TouchCon(const engine::Touch& touch) {
         touchStart = {touch.position.x, touch.position.y, 0};
         mmSTATE = _READY;
         fingerId = touch.fingerId;
+        fingerOnBall_ = FingerOnBall(touch.position);
       }
       return;
     }
@@ -165,11 +166,13 @@ void PlayerFire::TouchCon(const engine::Touch& touch) {
       const float toRef = std::max(kReferenceWidth / static_cast<float>(in.screenWidth()),
                                    kReferenceHeight / static_cast<float>(in.screenHeight()));
       DrawTrajectory(dir, dir.Magnitude() * toRef);
+      fingerOnBall_ = FingerOnBall(touch.position);
       return;
     }
     case engine::TouchPhase::Ended:
       if (touch.fingerId != fingerId || mmSTATE != _READY) return;
-      if (ReleasedOnBall(touch.position)) {
+      fingerOnBall_ = FingerOnBall(touch.position);
+      if (!releaseFires()) {
         CancelShot();
         return;
       }
@@ -193,8 +196,7 @@ std::optional<engine::Vector3> PlayerFire::PlanePointUnder(engine::Vector2 scree
   return view->ScreenToWorldPoint({screen.x, screen.y, depth});
 }
 
-bool PlayerFire::ReleasedOnBall(engine::Vector2 screen) const {
-  if (mfireStrength < kCancelStrength) return true;
+bool PlayerFire::FingerOnBall(engine::Vector2 screen) const {
   std::optional<engine::Vector3> under = PlanePointUnder(screen);
   return under && math::Distance(transform().position(), *under) < nowSize;
 }

@@ -49,6 +49,9 @@ class PlayerFire : public engine::Behaviour {
   void mSTATE(STATE s) { mmSTATE = s; }
   float fireStrength() const { return mfireStrength; }
   void fireStrength(float s) { mfireStrength = s; }
+  // Whether lifting the aiming finger where it is now would launch the ball (and not take
+  // the shot back); the aim line promises a shot only then.
+  bool releaseFires() const { return mmSTATE == _READY && mfireStrength >= kCancelStrength && !fingerOnBall_; }
 
   // Read by the rules of the other ball and by tests.
   engine::Vector3 velocityBeforeContact() const { return preVelocity; }
@@ -72,7 +75,7 @@ class PlayerFire : public engine::Behaviour {
   void TouchCon(const engine::Touch& touch);
   // The point of the play plane under a screen position; none without the stage's camera.
   static std::optional<engine::Vector3> PlanePointUnder(engine::Vector2 screen);
-  bool ReleasedOnBall(engine::Vector2 screen) const;
+  bool FingerOnBall(engine::Vector2 screen) const;
   void CancelShot();
   void DrawTrajectory(engine::Vector2 dir, float strength);
   void fire(engine::Vector3 force);
@@ -93,6 +96,7 @@ class PlayerFire : public engine::Behaviour {
   engine::Vector3 touchStart;
   engine::Vector3 touchEnd;
   int fingerId = -1;
+  bool fingerOnBall_ = false;  // where the aiming finger was last seen
   std::shared_ptr<engine::PhysicMaterial> mPhysicMaterial;
   engine::Vector3 preVelocity;
   std::vector<engine::Vector3> prePos;

@@ -1,8 +1,5 @@
 #include "gameplay/TrajectorySimulation.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "gameplay/PlayerFire.h"
 #include "gameplay/aim_path.h"
 #include "gameplay/play_context.h"
@@ -71,15 +68,17 @@ void TrajectorySimulation::FixedUpdate() {
       simulatePath(playerFire[k], Slot(videoSightLineArr, k), true, Slot(videoEndMarks_, k));
 }
 
-void TrajectorySimulation::DrawEndMark(engine::LineRenderer& mark, engine::Vector3 at, float radius,
-                                       engine::Color colour) {
-  ring_.clear();
-  for (int i = 0; i <= kEndMarkSegments; ++i) {
-    float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kEndMarkSegments;
-    ring_.push_back(at + engine::Vector3(std::cos(a), std::sin(a), 0) * radius);
-  }
+void TrajectorySimulation::DrawEndMark(engine::LineRenderer& mark, const std::vector<engine::Vector3>& path,
+                                       engine::Vector3 heading, float radius, engine::Color colour) {
+  // A bar across the line's end, as wide as the ball: the path up to the end and the piece
+  // beyond it stay in sight, where a ring round the end would cover both.
+  const engine::Vector3 end = path.back();
+  engine::Vector3 along = path.size() > 1 ? end - path[path.size() - 2] : heading;
+  if (along == engine::Vector3::Zero()) along = heading;
+  const engine::Vector3 across = engine::Vector3(-along.y, along.x, 0).Normalized() * radius;
+  bar_ = {end - across, end + across};
   mark.startColor = mark.endColor = colour;
-  mark.SetPositions(ring_);
+  mark.SetPositions(bar_);
 }
 
 void TrajectorySimulation::simulatePath(const engine::Ref<PlayerFire>& fire, engine::LineRenderer* sightLine,
@@ -98,6 +97,12 @@ void TrajectorySimulation::simulatePath(const engine::Ref<PlayerFire>& fire, eng
     return;
   }
   if (fire->mSTATE() != PlayerFire::_READY) return;
+  if (!fire->releaseFires()) {
+    // A release now takes the shot back: no line promises a shot that will not be fired.
+    sightLine->SetPositionCount(0);
+    if (endMark) endMark->SetPositionCount(0);
+    return;
+  }
 
   aim::Shot shot;
   shot.start = fire->transform().position();
@@ -127,7 +132,7 @@ void TrajectorySimulation::simulatePath(const engine::Ref<PlayerFire>& fire, eng
   if (!endMark) return;
   if (ending == aim::Ending::Unforeseen) {
     engine::Color c = sightLine->startColor;
-    DrawEndMark(*endMark, points_.back(), shot.radius, {c.r, c.g, c.b, 1});
+    DrawEndMark(*endMark, points_, shot.velocity, shot.radius, {c.r, c.g, c.b, 1});
   } else {
     endMark->SetPositionCount(0);
   }

@@ -1,10 +1,21 @@
 #include "gameplay/TutorialGuide.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "gameplay/PlayerFire.h"
 #include "platform/draw2d.h"
 #include "platform/ui.h"
+
+float TutorialGuide::WidestLine(std::string_view text, float size) {
+  float widest = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    widest = std::max(widest, engine::draw::MeasureText(text.substr(0, end), size));
+    if (end == std::string_view::npos) return widest;
+    text.remove_prefix(end + 1);
+  }
+}
 
 void TutorialGuide::Start() {
   pf.clear();
@@ -37,7 +48,7 @@ void TutorialGuide::FitLine() {
   if (box->size().x == fittedWidth_ && line_->text() == fittedText_) return;
   fittedWidth_ = box->size().x;
   fittedText_ = line_->text();
-  const float width = engine::draw::MeasureText(fittedText_, fullSize_);
+  const float width = WidestLine(fittedText_, fullSize_);
   if (width <= 0) return;
   line_->SetFontSize(fullSize_ * std::clamp(fittedWidth_ / width, 0.0f, 1.0f));
 }

@@ -1,5 +1,6 @@
 #include "shell/EndUI.h"
 
+#include "ads/AdControll.h"
 #include "shell/UIMain.h"
 #include "shell/screens.h"
 
@@ -18,6 +19,16 @@ void EndUI::Start() {
       engine::Current().Quit();
     });
   if (Btn_Close) Btn_Close->onClick.AddListener(*this, [this] { Out(); });
+}
+
+// The dim layer covers the title; the banner, which it cannot cover, leaves with it. With
+// no ad controller there is no banner.
+void EndUI::OnEnable() {
+  if (auto* ads = engine::FindObjectOfType<AdControll>()) ads->BannerCover(true);
+}
+
+void EndUI::OnDisable() {
+  if (auto* ads = engine::FindObjectOfType<AdControll>()) ads->BannerCover(false);
 }
 
 void EndUI::Update() {

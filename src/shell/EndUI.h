@@ -9,6 +9,8 @@ class EndUI : public engine::Behaviour {
   engine::Ref<ui::Button> Btn_Close;
 
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
   void Describe(engine::Fields& f) override;
 

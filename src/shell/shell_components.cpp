@@ -11,6 +11,7 @@
 #include "shell/controller_seams.h"
 #include "shell/fusion_burst.h"
 #include "shell/pause_overlay.h"
+#include "shell/switch_look.h"
 #include "stageselect/SelectStageUI.h"
 #include "widgets/CustomButton.h"
 
@@ -28,4 +29,5 @@ void shell::RegisterShellComponents() {
   engine::RegisterComponent<PlayBG>("PlayBG");
   engine::RegisterComponent<FusionBurst>("FusionBurst");
   engine::RegisterComponent<PauseOverlay>("PauseOverlay");
+  engine::RegisterComponent<SwitchLook>("SwitchLook");
 }

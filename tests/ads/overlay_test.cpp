@@ -165,3 +165,34 @@ TEST_F(ScreenOfItsOwn, TheBannerLiesUnderTheAd) {
 }
 
 }  // namespace
+
+// The exit confirmation dims the title; the banner, which a dim layer cannot cover, is
+// taken down while it is up and comes back when it closes, from either network.
+TEST(ExitConfirmation, TakesTheBannerDownWhileItIsUp) {
+  struct Case {
+    const char* name;
+    bool vexa;
+  };
+  for (Case c : {Case{"AdMob", false}, Case{"Vexa", true}}) {
+    SCOPED_TRACE(c.name);
+    AdFixture f{Networks{}, /*withMainScene=*/true};
+    engine::sim::AdOverlay& overlay = engine::sim::AdOverlay::Install();
+    f.vexa->SetReady(Product::BANNER, c.vexa);
+    f.ads().BannerHide();  // whatever the start-up asked for
+    f.game.store().SetInt("bannerRandom", 0);
+    f.ads().BannerLoad();
+    f.LetAdsLoad();
+    auto up = [&] { return c.vexa ? f.ads().vexaBannerShowing() : overlay.banner() == "AdMob banner"; };
+    ASSERT_TRUE(up());
+    f.game.BackKey();  // on the title: the exit confirmation opens
+    f.Frames();
+    ASSERT_TRUE(UIMain::Instance()->mEnd->gameObject().activeInHierarchy());
+    EXPECT_FALSE(up()) << "no banner over the dimmed title";
+    EXPECT_EQ(overlay.banner(), "");
+    f.Seconds(0.6f);
+    f.game.BackKey();  // closes it
+    f.Seconds(0.6f);
+    ASSERT_FALSE(UIMain::Instance()->mEnd->gameObject().activeInHierarchy());
+    EXPECT_TRUE(up()) << "the banner is back on the title";
+  }
+}

@@ -5,6 +5,7 @@
 // may grow, and no other shot may disagree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -21,28 +22,37 @@ std::string KnownGaps() {
   return text.str();
 }
 
+// Stages are checked ten to a test: each test process makes the game's sounds and pictures
+// once before its first stage, which costs more than a stage's whole grid.
+constexpr int kStagesPerTest = 10;
+
 class LineAndFlight : public ::testing::TestWithParam<int> {};
 
 TEST_P(LineAndFlight, AgreeOnEveryShotOfTheGrid) {
   static const std::string known = KnownGaps();
   ASSERT_FALSE(known.empty()) << "no list of known gaps";
   const std::vector<stagetool::LineShot> grid = stagetool::LineGrid(12, {0.3f, 1.0f});
-  stagetool::LineCheck check = stagetool::CheckLines(GetParam(), TWINORBS_ASSET_DIR, grid);
-  ASSERT_TRUE(check.error.empty()) << check.error;
-  EXPECT_EQ(check.shots, 2 * static_cast<int>(grid.size())) << "every shot of both balls was taken";
-  for (const stagetool::LineGap& g : check.gaps) {
-    const std::optional<float> before = stagetool::KnownGap(known, GetParam(), g.shot);
-    const float allowed = before ? *before + stagetool::kKnownGapSlack : stagetool::kLineTolerance;
-    EXPECT_LE(g.gap, allowed) << "ball " << g.shot.ball << " at " << g.shot.degrees << " degrees, "
-                              << g.shot.strengthShare << " of full strength: the line and the flight are " << g.gap
-                              << " apart at (" << g.where.x << ", " << g.where.y << ")"
-                              << (before ? " (known: " + std::to_string(*before) + ")" : std::string());
+  const int first = GetParam();
+  for (int stage = first; stage < first + kStagesPerTest && stage <= stages::kLastStage; ++stage) {
+    SCOPED_TRACE(stages::SceneName(stage));
+    stagetool::LineCheck check = stagetool::CheckLines(stage, TWINORBS_ASSET_DIR, grid);
+    ASSERT_TRUE(check.error.empty()) << check.error;
+    EXPECT_EQ(check.shots, 2 * static_cast<int>(grid.size())) << "every shot of both balls was taken";
+    for (const stagetool::LineGap& g : check.gaps) {
+      const std::optional<float> before = stagetool::KnownGap(known, stage, g.shot);
+      const float allowed = before ? *before + stagetool::kKnownGapSlack : stagetool::kLineTolerance;
+      EXPECT_LE(g.gap, allowed) << "ball " << g.shot.ball << " at " << g.shot.degrees << " degrees, "
+                                << g.shot.strengthShare << " of full strength: the line and the flight are " << g.gap
+                                << " apart at (" << g.where.x << ", " << g.where.y << ")"
+                                << (before ? " (known: " + std::to_string(*before) + ")" : std::string());
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, LineAndFlight, ::testing::Range(1, stages::kLastStage + 1),
+INSTANTIATE_TEST_SUITE_P(Stages, LineAndFlight, ::testing::Range(1, stages::kLastStage + 1, kStagesPerTest),
                          [](const ::testing::TestParamInfo<int>& info) {
-                           return "Stage1_" + std::to_string(info.param);
+                           const int last = std::min(info.param + kStagesPerTest - 1, stages::kLastStage);
+                           return "Stages1_" + std::to_string(info.param) + "To1_" + std::to_string(last);
                          });
 
 }  // namespace

@@ -307,8 +307,8 @@ TEST_F(AimTest, TheOtherBallAndBreakingBallsGoStraight) {
 
 // Zones in the way: deadly ones end the line where the ball's sphere first touches them
 // (the ball dies there); wind, pickups and, for a falling ball, speed zones change the
-// flight in ways the line does not follow, so it ends there with a ring the size of the
-// ball. A ball that breaks pieces breaks deadly zones and pickups but not game-over zones.
+// flight in ways the line does not follow, so it ends there with a bar across it as wide as
+// the ball. A ball that breaks pieces breaks deadly zones and pickups but not game-over zones.
 struct ZoneCase {
   const char* label;
   Landmark::TYPE kind;
@@ -343,8 +343,15 @@ TEST_P(AimAtAZone, EndsWhereTheFlightStopsOrCannotBeForeseen) {
   EXPECT_NEAR(maxX, -1.43f, 0.01f);
   ASSERT_EQ(mark != nullptr, c.then == ZoneCase::Unforeseen);
   if (!mark) return;
+  // Across the end, reaching the ball's radius to each side, and ahead of nothing the line
+  // drew: the bar hides neither the path nor the zone.
   const Vector3 end = line.GetPosition(line.positionCount() - 1);
-  for (const Vector3& p : mark->positions()) EXPECT_NEAR(math::Distance(p, end), 0.43f, 1e-3f);
+  const Vector3 heading = (end - line.GetPosition(line.positionCount() - 2)).Normalized();
+  ASSERT_EQ(mark->positionCount(), 2);
+  for (const Vector3& p : mark->positions()) {
+    EXPECT_NEAR(math::Distance(p, end), 0.43f, 1e-3f);
+    EXPECT_NEAR(math::Dot(p - end, heading), 0, 1e-3f);
+  }
   // Gone with the shot.
   Launch(*Ball("A"), {1, 0, 0});
   Steps();
@@ -413,12 +420,18 @@ TEST_F(AimTest, ALaunchedBallsLinesDisappear) {
   EXPECT_TRUE(Object("Aim lines/Sight 1")->activeSelf()) << "the other ball's line stays";
 }
 
-TEST_F(AimTest, NoStrengthGivesASpotOfAThousandPoints) {
+// A release below the take-back strength fires nothing, so no line is drawn for it; from
+// that strength on the release launches and the line shows where.
+TEST_F(AimTest, BelowTheTakeBackStrengthNoLineIsDrawn) {
   Play(Stage());
-  Aim(0, 0);
+  for (float strength : {0.0f, PlayerFire::kCancelStrength - 1}) {
+    Aim(0, strength);
+    Steps();
+    EXPECT_EQ(Line().positionCount(), 0) << "strength " << strength;
+  }
+  Aim(0, PlayerFire::kCancelStrength);
   Steps();
-  ASSERT_EQ(Line().positionCount(), 1000);
-  EXPECT_EQ(Line().GetPosition(999), Vector3(-8, 0, 0));
+  EXPECT_GT(Line().positionCount(), 1);
 }
 
 TEST_F(AimTest, ANewLineIsMadeForEachBallWhenTheStageGivesNone) {

@@ -210,10 +210,13 @@ TEST_P(Release, OnTheBallOrTooWeakTakesTheShotBack) {
     game.Touch(0, TouchPhase::Moved, ScreenOf(c.up));
     Steps();
   }
+  Steps();  // the line of the last aim
+  const engine::LineRenderer& line = *Object("Aim lines/Sight 0")->GetComponent<engine::LineRenderer>();
+  // Before the release the line already tells: drawn only for a release that launches.
+  EXPECT_EQ(line.positionCount() > 1, c.launches) << "the line promises what the release does";
   game.Touch(0, TouchPhase::Ended, ScreenOf(c.up));
   Steps();
   Steps();
-  const engine::LineRenderer& line = *Object("Aim lines/Sight 0")->GetComponent<engine::LineRenderer>();
   if (c.launches) {
     EXPECT_EQ(ball.mSTATE(), PlayerFire::_FIRE);
     EXPECT_EQ(Sounding("_shoot"), 1);
@@ -228,7 +231,7 @@ TEST_P(Release, OnTheBallOrTooWeakTakesTheShotBack) {
   game.Touch(3, TouchPhase::Began, ScreenOf({0, 0, 0}));
   Steps();
   game.Touch(3, TouchPhase::Moved, ScreenOf({-3, 0, 0}));
-  Steps();
+  Steps(2);
   EXPECT_GT(line.positionCount(), 1);
   game.Touch(3, TouchPhase::Ended, ScreenOf({-3, 0, 0}));
   Steps();

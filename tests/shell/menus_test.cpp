@@ -50,6 +50,43 @@ TEST_F(Menus, TheSwitchesShowTheStoredValuesAndAreSavedWhenTheScreenIsLeft) {
   EXPECT_EQ(main->mSTATE(), UIMain::_INTRO);
 }
 
+// Each switch reads as its setting, not as the toggle under it (on there means the sound is
+// off): the word, the knob's side and the colour all change with a tap.
+TEST_F(Menus, EachSwitchSaysWhetherItsSettingIsOnOrOff) {
+  game.store().SetString("b_Sound_BGM", "False");
+  Boot();
+  Tap("Canvas/Intro/Btn_Option");
+  Settle();
+  struct Look {
+    std::string word;
+    bool knobRight;
+    engine::Color pill;
+  };
+  auto look = [this](const std::string& name) {
+    const std::string path = "Canvas/Option/Panel/" + name;
+    return Look{Screen((path + "/Word").c_str()).GetComponent<ui::Text>()->text(), At((path + "/Knob").c_str()).x > 0,
+                Screen(path.c_str()).GetComponent<ui::Image>()->color()};
+  };
+  struct Case {
+    const char* name;
+    bool on;  // the setting as the game starts: effects on, music off, signed out
+  };
+  for (Case c : {Case{"toggle_SoundEffect", true}, Case{"toggle_SoundBG", false}, Case{"toggle_Login", false}}) {
+    SCOPED_TRACE(c.name);
+    const Look before = look(c.name);
+    EXPECT_EQ(before.word, c.on ? "ON" : "OFF");
+    EXPECT_EQ(before.knobRight, c.on);
+    Tap(("Canvas/Option/Panel/" + std::string(c.name)).c_str());
+    game.Step();
+    const Look after = look(c.name);
+    EXPECT_EQ(after.word, c.on ? "OFF" : "ON");
+    EXPECT_EQ(after.knobRight, !c.on);
+    EXPECT_NE(after.pill.g, before.pill.g) << "on and off differ in colour too";
+  }
+  EXPECT_FALSE(main->b_Sound_EFF);
+  EXPECT_TRUE(main->b_Sound_BGM);
+}
+
 // The title, shown again, turns the stage select screen to the page of the stage it offers.
 TEST_F(Menus, TheTitleTurnsStageSelectToThePageOfItsStage) {
   struct Case {
