@@ -9,8 +9,8 @@
 
 #include "shell/main_scene.h"
 #include "stageselect/SelectStageUI.h"
-#include "widgets/CustomButton.h"
 #include "support/table_rows.h"
+#include "widgets/CustomButton.h"
 
 namespace {
 

@@ -139,8 +139,7 @@ const Mistake kMistakes[] = {
      [](json& s) { ComponentOf(Named(s["objects"], "Ball B"), "PlayerFire")["maxPow"] = "strong"; }, "maxPow"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Mistakes, StageMistake, ::testing::ValuesIn(kMistakes),
-                         test::ByLabel());
+INSTANTIATE_TEST_SUITE_P(Mistakes, StageMistake, ::testing::ValuesIn(kMistakes), test::ByLabel());
 
 // Stages that play, oddly: a warning each, and no problem.
 class StageOddity : public ::testing::TestWithParam<Mistake> {};
@@ -169,8 +168,7 @@ const Mistake kOddities[] = {
      "has no \"Main Camera\" with a Camera: no ball can be grabbed"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Oddities, StageOddity, ::testing::ValuesIn(kOddities),
-                         test::ByLabel());
+INSTANTIATE_TEST_SUITE_P(Oddities, StageOddity, ::testing::ValuesIn(kOddities), test::ByLabel());
 
 TEST(StageFile, ThatIsNotJsonOrMissingIsReported) {
   std::string path = (std::filesystem::temp_directory_path() / "1-43.json").string();

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ui_fixture.h"
 #include "support/table_rows.h"
+#include "ui_fixture.h"
 
 namespace uitest {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ui_fixture.h"
 #include "support/table_rows.h"
+#include "ui_fixture.h"
 
 namespace uitest {
 namespace {

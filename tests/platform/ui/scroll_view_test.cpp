@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "ui_fixture.h"
 #include "support/table_rows.h"
+#include "ui_fixture.h"
 
 namespace uitest {
 namespace {
