@@ -118,6 +118,14 @@ const Mistake kMistakes[] = {
        Named(s["objects"], "Pieces")["children"].push_back(zone);
      },
      "velocity zone 'Zone' has addVelocity 0"},
+    {"ShrinkingToNothing",
+     [](json& s) {
+       json pickup = Named(Named(s["objects"], "Pieces")["children"], "Wall");
+       pickup["name"] = "Pickup";
+       ComponentOf(pickup, "Landmark") = {{"type", "Landmark"}, {"mTYPE", 6}, {"changeSize", -0.5}};
+       Named(s["objects"], "Pieces")["children"].push_back(pickup);
+     },
+     "size pickup 'Pickup' has changeSize -0.5"},
     {"PieceOutsideThePlayArea",
      [](json& s) {
        Named(Named(s["objects"], "Pieces")["children"], "Bouncer")["position"] = {0, 21, 0};
