@@ -256,9 +256,12 @@ static_assert([] {
   return true;
 }());
 
+// The kinds are numbered 0 to kKindCount - 1; kKindCount is the first number no kind has.
+inline constexpr int kKindCount = static_cast<int>(std::size(kKinds));
+
 // The row of `type`; null for a number no kind has.
 constexpr const PieceKind* Find(int type) {
-  if (type < 0 || type >= static_cast<int>(std::size(kKinds))) return nullptr;
+  if (type < 0 || type >= kKindCount) return nullptr;
   return &kKinds[type];
 }
 

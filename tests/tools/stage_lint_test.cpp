@@ -12,6 +12,7 @@
 
 #include "common/stages.h"
 #include "gameplay/Landmark.h"
+#include "gameplay/piece_kinds.h"
 #include "gameplay/stage_start.h"
 #include "stagetool/stage_lint.h"
 #include "stagetool/stage_names.h"
@@ -170,8 +171,12 @@ const Mistake kOddities[] = {
      },
      "has 1 ball, not two: leaving the area never fails the stage"},
     {"UnknownKind",
-     [](json& s) { ComponentOf(Named(Named(s["objects"], "Pieces")["children"], "Wall"), "Landmark")["mTYPE"] = 9; },
-     "piece 'Wall' has the unknown kind 9: it is solid and no rule reacts to it"},
+     [](json& s) {
+       ComponentOf(Named(Named(s["objects"], "Pieces")["children"], "Wall"), "Landmark")["mTYPE"] =
+           piece_kinds::kKindCount;
+     },
+     "piece 'Wall' has the unknown kind " + std::to_string(piece_kinds::kKindCount) +
+         ": it is solid and no rule reacts to it"},
     {"NoMainCamera", [](json& s) { Named(s["objects"], "Main Camera")["name"] = "Side view"; },
      "has no \"Main Camera\" with a Camera: no ball can be grabbed"},
 };
