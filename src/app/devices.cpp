@@ -77,6 +77,11 @@ float Devices::NextFrameStep(const engine::Engine& e) {
   return step;
 }
 
+std::optional<engine::DesktopBox> Devices::windowPlace() const {
+  if (!realTime_ || !desktop_.window) return std::nullopt;
+  return desktop_.window->desktopPlace();
+}
+
 void Devices::RememberWindow() const {
   // Only the player's own window: one that took a replay's screen keeps nothing.
   if (!realTime_ || !desktop_.input) return;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/options.h"
 #include "platform/engine.h"
@@ -32,6 +33,8 @@ class Devices {
   // Keeps the window's size and fullscreen choice for the next run (not after a replay,
   // whose window had the recorded screen's size).
   void RememberWindow() const;
+  // Where the game's window is on the desktop; nothing when headless.
+  std::optional<engine::DesktopBox> windowPlace() const;
   // Writes the last frame drawn; false (with a log line) when there is none to write.
   bool SaveScreenshot(const std::string& path) const;
 

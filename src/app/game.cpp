@@ -55,7 +55,7 @@ class FileLogSink final : public engine::LogSink {
 
 // The game opens on the start page, unless a run asks for something else or has no
 // screen to show it on.
-std::string FirstScene(engine::Engine& e, const GameOptions& options, const GameFiles& files) {
+std::string FirstScene(engine::Engine& e, const GameOptions& options, const GameFiles& files, const Devices& devices) {
   if (options.stage) return stages::SceneName(*options.stage);
   if (options.scene != "main") return options.scene;
   const char* skip = options.headless          ? "--headless"
@@ -74,6 +74,7 @@ std::string FirstScene(engine::Engine& e, const GameOptions& options, const Game
     return options.scene;
   }
   if (!options.startPage.empty()) start_page::SetAddress(options.startPage);
+  host->SetGameWindowPlace([&devices] { return devices.windowPlace(); });
   e.AddSystem(std::move(host));
   return "startup";
 }
@@ -181,7 +182,11 @@ std::optional<int> Boot(Run& run) {
   // The sounds are worked out and the JVM starts on threads of their own while the window
   // opens: none of the three needs another, and all are done before the first scene loads.
   const engine::sim::AdProfile ads = engine::sim::AdProfile::Named(options.ads).value_or(engine::sim::AdProfile{});
-  std::jthread clips([] { sound::synth::RegisterGameClips(); });
+  std::jthread clips([headless = options.headless] {
+    sound::synth::RegisterGameClips();
+    // A headless run only keeps time and never needs a sample.
+    if (!headless) sound::synth::RenderGameClips();
+  });
   std::jthread java;
   if (!options.noJava)
     java = std::jthread([ads, headless = options.headless] {
@@ -242,7 +247,7 @@ std::vector<AfterFrame> AfterFrameSteps(Run& run) {
 void FrameLoop(Run& run) {
   engine::Engine& e = *run.engine;
   const std::vector<AfterFrame> steps = AfterFrameSteps(run);
-  e.LoadScene(FirstScene(e, run.options, run.files));
+  e.LoadScene(FirstScene(e, run.options, run.files, *run.devices));
   if (run.options.play) stage_start::StartStageOnceTitleIsUp(e, *run.options.play);
   for (long frame = 0; !e.quitRequested() && (!run.options.frames || frame < *run.options.frames); ++frame) {
     e.Frame(run.devices->NextFrameStep(e));

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,15 +33,33 @@ namespace audio {
 // Every clip is mono, 32-bit float samples in -1..1 at this rate.
 inline constexpr int kSampleRate = 44100;
 
-struct ClipData {
-  std::string name;
-  std::vector<float> samples;
-  float length() const { return static_cast<float>(samples.size()) / kSampleRate; }
+// A clip's length is known from the start; its samples may be made only when first asked
+// for. The game's music takes most of a second to synthesize in a debug build, and a run
+// that only keeps time (headless) never needs a sample of it.
+class ClipData {
+ public:
+  using Render = std::function<std::vector<float>()>;
+  ClipData(std::string name, std::vector<float> samples);
+  // `render` must return exactly `frames` samples; it runs once, on the first samples().
+  ClipData(std::string name, std::size_t frames, Render render);
+
+  const std::string name;
+  float length() const { return static_cast<float>(frames_) / kSampleRate; }
+  // Any thread; the first caller renders, the others wait for it.
+  const std::vector<float>& samples() const;
+
+ private:
+  std::size_t frames_;
+  mutable std::once_flag rendered_;
+  mutable Render render_;
+  mutable std::vector<float> samples_;
 };
 
 // Registering a name again replaces the clip for sources that start playing from then on.
 // Any thread.
 void RegisterClip(std::string name, std::vector<float> samples);
+// The same for a clip rendered on first use (see ClipData).
+void RegisterClip(std::string name, std::size_t frames, ClipData::Render render);
 // Null for an unknown name. The clip stays valid for as long as the pointer is held.
 // Any thread.
 std::shared_ptr<const ClipData> FindClip(std::string_view name);

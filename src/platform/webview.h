@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,9 +119,22 @@ class WebViewObject : public Behaviour {
   std::unique_ptr<Page> page_;   // last, so it goes first, while reports_ still exists
 };
 
+// A window's place on the desktop: its top-left corner and size, in the desktop's pixels.
+struct DesktopBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const DesktopBox&) const = default;
+};
+
 // The system that makes pages. A host reports on the main thread only.
 class WebViewHost : public System {
  public:
+  // Where the game's own window is, asked each time a page opens; a host that shows pages
+  // in windows of their own opens them centred over it, so that with no window manager to
+  // place them they do not land in the desktop's corner beside the game. Unset, or
+  // answering nothing: the desktop places them.
+  using GameWindowPlace = std::function<std::optional<DesktopBox>()>;
+  void SetGameWindowPlace(GameWindowPlace place) { gameWindowPlace_ = std::move(place); }
+
   struct PageOptions {
     bool transparent = false;
     std::string userAgent;                              // "" for the default
@@ -129,6 +143,17 @@ class WebViewHost : public System {
   // A new hidden page with nothing loaded, or null with the reason in `error` when the
   // host cannot show pages (for example without a display).
   virtual std::unique_ptr<WebViewObject::Page> Open(PageOptions options, std::string& error) = 0;
+
+ protected:
+  std::optional<DesktopBox> GameWindow() const { return gameWindowPlace_ ? gameWindowPlace_() : std::nullopt; }
+
+ private:
+  GameWindowPlace gameWindowPlace_;
 };
+
+// The top-left corner that centres a window of `width` x `height` over `over`.
+constexpr DesktopBox CentredOver(const DesktopBox& over, int width, int height) {
+  return {over.x + (over.width - width) / 2, over.y + (over.height - height) / 2, width, height};
+}
 
 }  // namespace engine

@@ -1,12 +1,19 @@
 // The stage select screen: 100 stage buttons on ten pages in a horizontal paging view.
-// Stages up to clearStage can be pressed, the rest are dimmed and inert; cleared stages
-// carry a check (a "Cleared" child the screen adds to each button); a marker sits on
-// the best stage, dots show the page, and the view always comes to rest exactly on a page
-// through a short eased snap. Every page has its own full-screen background, which fades
-// and lifts its decoration in while the view approaches that page.
+// Stages up to clearStage can be pressed, the rest are dimmed and take no press; a tap on
+// one shakes it and says which stage opens the way ("Clear stage 12 first"). Cleared
+// stages carry a check (a "Cleared" child the screen adds to each button); a marker sits
+// on the best stage, dots show the page, the arrows show only where there is a page to
+// go to, and the view always comes to rest exactly on a page through a short eased snap.
+// Every page has its own full-screen background, which fades and lifts its decoration in
+// while the view approaches that page.
+//
+// The view is the panel: buttons on their way out of it fade to nothing at its edge, so
+// none is seen outside it. Panel, view, arrows and dots shrink together on a window too
+// narrow for them (4:3, 5:4, a phone held upright), so the arrows stay on the screen.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -38,6 +45,10 @@ class SelectStageUI : public engine::Behaviour {
 
   int currentPage() const { return page; }
   bool autoScrolling() const { return b_AutoScroll; }
+  // How much the panel and what goes with it are shrunk to fit the window, 1 when it fits.
+  float fitScale() const { return fitScale_; }
+  // What the locked-stage notice says while it shows, else empty.
+  std::string lockedNotice() const;
 
   void Start() override;
   void OnEnable() override;
@@ -61,6 +72,18 @@ class SelectStageUI : public engine::Behaviour {
   void Click_StageSel(CustomButton* cb);
   void AddClearedMark(CustomButton& button);
   void Out();
+  void FitToWindow();
+  // Each button's graphics at alpha 0 where the button reaches the view's edge, at their
+  // own alpha a little way inside it.
+  void FadeAtTheEdges();
+  void SetShown(std::size_t button, float shown);
+  // A tap (down and up in one place) on a locked button: its feedback.
+  void LockedTaps();
+  int LockedButtonAt(engine::Vector2 screen) const;
+  engine::Routine Shake(int button);
+  void EndShake();
+  void MakeLockedNotice();
+  engine::Routine ShowLockedNotice(int stage);
   // Background i with no tint and its decoration out of view.
   void HideBackground(std::size_t i);
   void SetTint(std::size_t i, float alpha);
@@ -81,4 +104,26 @@ class SelectStageUI : public engine::Behaviour {
   bool b_AutoScroll = false;
   // The screen size the marker was placed for: a resize moves the buttons from under it.
   int markerWidth_ = 0, markerHeight_ = 0;
+
+  // Per button, its graphics (its own image and label first) and the alpha each shows
+  // inside the view; the best-stage marker's go with the best button.
+  struct Faded {
+    engine::Ref<ui::Graphic> graphic;
+    float alpha;
+  };
+  std::vector<std::vector<Faded>> buttonGraphics_;
+  std::vector<Faded> markerGraphics_;
+  std::vector<float> shown_;  // the fade each button has now, 1 at rest
+  float fitScale_ = 1;
+  float arrowX_ = 0;       // the arrows' distance from the middle as the scene sets it
+  float neededWidth_ = 0;  // the canvas width the panel and the arrows need at full size
+  int fittedWidth_ = 0, fittedHeight_ = 0;
+  int pressedLocked_ = -1;  // the locked button a finger went down on, or -1
+  engine::Vector2 pressedAt_;
+  int shaking_ = -1;  // the button a tap shakes now, and where it rests
+  engine::Vector2 shakeRest_;
+  int shakes_ = 0;  // counts the shakes started: only the latest moves the button
+  engine::Ref<engine::GameObject> notice_;
+  engine::Ref<ui::Text> noticeText_;
+  int notices_ = 0;  // counts the notices started: only the latest hides it
 };

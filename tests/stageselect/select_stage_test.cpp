@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/draw2d.h"
 #include "shell/main_scene.h"
 #include "stageselect/SelectStageUI.h"
 #include "support/table_rows.h"
@@ -188,7 +189,7 @@ TEST_F(SelectStage, TheTitleSetsThePageBackgroundBeforeTheScreenWasEverOpened) {
 struct ReleaseCase {
   const char* label;
   int startPage;
-  float dx;    // screen pixels, positive to the right
+  float dx;    // screen pixels, positive to the right; a page is the panel, 1440 wide
   bool flick;  // fast and short, or slow with a rest before lifting (a hard flick past an
                // end is still fast once the view's elastic edge has damped it)
   int page;
@@ -213,9 +214,9 @@ TEST_P(Release, SnapsExactlyOntoThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Release,
-                         ::testing::Values(ReleaseCase{"LessThanHalfAPageGoesBack", 0, -900, false, 0},
-                                           ReleaseCase{"MoreThanHalfAPageTurnsIt", 0, -1000, false, 1},
-                                           ReleaseCase{"MoreThanHalfAPageBackTurnsBack", 5, 1000, false, 4},
+                         ::testing::Values(ReleaseCase{"LessThanHalfAPageGoesBack", 0, -650, false, 0},
+                                           ReleaseCase{"MoreThanHalfAPageTurnsIt", 0, -800, false, 1},
+                                           ReleaseCase{"MoreThanHalfAPageBackTurnsBack", 5, 800, false, 4},
                                            ReleaseCase{"AFlickToTheLeftTurnsForward", 3, -240, true, 4},
                                            ReleaseCase{"AFlickToTheRightTurnsBack", 3, 240, true, 2},
                                            ReleaseCase{"AFlickToTheRightOnTheFirstPageStays", 0, 240, true, 0},
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Release,
 
 TEST_F(SelectStage, ASnapBackSetsTheSpringAndEasesOutOverAFifthOfASecond) {
   Open(100, 1);
-  SlowDrag(-600);
+  SlowDrag(-450);
   const float from = X();
   ASSERT_GT(from, 0.02f);
   EXPECT_FLOAT_EQ(View().elasticity(), 0.5f);
@@ -242,7 +243,7 @@ TEST_F(SelectStage, ASnapBackSetsTheSpringAndEasesOutOverAFifthOfASecond) {
 
 TEST_F(SelectStage, AFingerDownWhenTheSnapEndsKeepsTheEasedPositionButSwitchesThePage) {
   Open(100, 1);
-  SlowDrag(-1100);
+  SlowDrag(-820);
   game.Touch(0, TouchPhase::Began, kEmptySpot);
   WaitForSnap();
   EXPECT_EQ(Select().currentPage(), 1);
@@ -383,10 +384,175 @@ TEST_F(SelectStage, LeavingDuringASnapLeavesThePagingUsableNextTime) {
   Tap("Canvas/Intro/Btn_SelectStage");
   ASSERT_TRUE(StepUntil([&] { return !main->b_change; }, 2));
   WaitForSnap();
-  SlowDrag(-1100);
+  SlowDrag(-820);
   WaitForSnap();
   EXPECT_EQ(Select().currentPage(), 1);
   ExpectRestingOn(1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The layout at every window shape, the arrows, the panel's edge and the locks
+
+// A rectangle's box in world reference pixels.
+engine::draw::Rect WorldBox(const ui::RectTransform& rect) {
+  const engine::draw::Rect r = rect.rect();
+  const engine::Vector3 a = rect.TransformPoint({r.x, r.y, 0}), b = rect.TransformPoint({r.x + r.w, r.y + r.h, 0});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+bool Within(const engine::draw::Rect& inner, const engine::draw::Rect& outer) {
+  constexpr float kSlack = 0.01f;
+  return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+         inner.x + inner.w <= outer.x + outer.w + kSlack && inner.y + inner.h <= outer.y + outer.h + kSlack;
+}
+bool Overlap(const engine::draw::Rect& a, const engine::draw::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(SelectStage, TheArrowsShowOnlyWhereThereIsAPageToGoTo) {
+  Open(100, 1);
+  EXPECT_FALSE(Active("Canvas/SelectStage/Btn_Prev")) << "page 1 has no page before it";
+  EXPECT_TRUE(Active("Canvas/SelectStage/Btn_Next"));
+  Tap("Canvas/SelectStage/Btn_Next");
+  WaitForSnap();
+  EXPECT_TRUE(Active("Canvas/SelectStage/Btn_Prev"));
+  EXPECT_TRUE(Active("Canvas/SelectStage/Btn_Next"));
+  main->nowStage = 100;
+  Select().Refresh();
+  EXPECT_TRUE(Active("Canvas/SelectStage/Btn_Prev"));
+  EXPECT_FALSE(Active("Canvas/SelectStage/Btn_Next")) << "page 10 has no page after it";
+}
+
+struct WindowShape {
+  const char* label;
+  int width, height;
+};
+
+class AtWindowShape : public SelectStage, public ::testing::WithParamInterface<WindowShape> {};
+
+// Both arrows on the screen and beside the panel, the page's buttons inside the panel, and
+// a touch on an arrow or a button acting on what is drawn there.
+TEST_P(AtWindowShape, ArrowsAndButtonsAreOnTheScreenAndTouchedWhereTheyAreDrawn) {
+  const WindowShape& shape = GetParam();
+  Open(100, 51);
+  game.SetScreen(shape.width, shape.height);  // a window resized, a phone turned
+  game.Step(2);
+  const float scale = engine::draw::CanvasScale(shape.height);
+  const engine::draw::Rect screen{0, 0, shape.width / scale, shape.height / scale};
+  const engine::draw::Rect panel = WorldBox(Rect("Canvas/SelectStage/Scroll"));
+  EXPECT_TRUE(Within(panel, screen));
+  EXPECT_TRUE(Within(WorldBox(Rect("Canvas/SelectStage/Backgrounds/BG5/Tint")), screen));
+  for (const char* arrow : {"Canvas/SelectStage/Btn_Prev", "Canvas/SelectStage/Btn_Next"}) {
+    SCOPED_TRACE(arrow);
+    EXPECT_TRUE(Within(WorldBox(Rect(arrow)), screen));
+    EXPECT_FALSE(Overlap(WorldBox(Rect(arrow)), panel));
+  }
+  for (int stage = 51; stage <= 60; ++stage)
+    EXPECT_TRUE(Within(WorldBox(Rect(ButtonPath(stage).c_str())), panel)) << "stage " << stage;
+
+  auto touch = [&](const char* path) {
+    const engine::Vector3 at = Screen(path).transform().position() * scale;
+    game.Touch(0, TouchPhase::Began, {at.x, at.y});
+    game.Step();
+    game.Touch(0, TouchPhase::Ended, {at.x, at.y});
+    game.Step();
+  };
+  touch("Canvas/SelectStage/Btn_Next");
+  WaitForSnap();
+  EXPECT_EQ(Select().currentPage(), 6);
+  touch(ButtonPath(64).c_str());
+  EXPECT_EQ(main->mSTATE(), UIMain::_PLAY);
+  EXPECT_EQ(main->nowStage, 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, AtWindowShape,
+                         ::testing::Values(WindowShape{"Wide16x9", 1920, 1080}, WindowShape{"Old4x3", 1024, 768},
+                                           WindowShape{"Square5x4", 1280, 1024}, WindowShape{"Cinema21x9", 2560, 1080},
+                                           WindowShape{"PhoneUpright", 1080, 2340}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// While the view is dragged between pages, what is seen of the buttons is inside the panel:
+// one that reaches its edge has faded out, and the others show as they do at rest.
+TEST_F(SelectStage, ButtonsAreNeverSeenOutsideThePanel) {
+  Open(100, 21);
+  const engine::draw::Rect panel = WorldBox(Rect("Canvas/SelectStage/Scroll"));
+  game.Touch(0, TouchPhase::Began, kEmptySpot);
+  game.Step();
+  int fadedOnTheWay = 0;
+  for (float dx = 0; dx >= -1440; dx -= 40) {
+    game.Touch(0, TouchPhase::Moved, {kEmptySpot.x + dx, kEmptySpot.y});
+    game.Step();
+    for (int stage = 11; stage <= 40; ++stage) {
+      const std::string path = ButtonPath(stage);
+      const engine::draw::Rect box = WorldBox(Rect(path.c_str()));
+      if (!Overlap(box, panel)) continue;  // wholly outside the view is not drawn at all
+      if (!Within(box, panel)) {
+        SCOPED_TRACE("stage " + std::to_string(stage) + " " + std::to_string(dx) + " px into the drag");
+        EXPECT_FLOAT_EQ(Alpha(path), 0);
+        EXPECT_FLOAT_EQ(Alpha(path + "/Label"), 0);
+        ++fadedOnTheWay;
+      } else if (box.x - panel.x > 16 && panel.x + panel.w - (box.x + box.w) > 16) {
+        EXPECT_FLOAT_EQ(Alpha(path), 1) << "stage " << stage << " is whole inside the panel";
+      }
+    }
+  }
+  EXPECT_GT(fadedOnTheWay, 0) << "buttons crossed the panel's edge during the drag";
+  game.Touch(0, TouchPhase::Ended, {kEmptySpot.x - 1440, kEmptySpot.y});
+  game.Step();
+  WaitForSnap();
+  for (int stage = 31; stage <= 40; ++stage) EXPECT_FLOAT_EQ(Alpha(ButtonPath(stage)), 1) << "stage " << stage;
+}
+
+// A button's lock and its cleared check stay clear of its number's line, on every button.
+TEST_F(SelectStage, LocksAndChecksLieClearOfTheNumbers) {
+  Open(37, 37);
+  for (int stage = 1; stage <= 100; ++stage) {
+    const std::string path = ButtonPath(stage);
+    const ui::Text& label = *Screen((path + "/Label").c_str()).GetComponent<ui::Text>();
+    const engine::Vector3 centre = Screen((path + "/Label").c_str()).transform().position();
+    const float halfWidth = engine::draw::MeasureText(label.text(), label.fontSize()) / 2;
+    const engine::draw::Rect line{centre.x - halfWidth, centre.y - label.fontSize() / 2, 2 * halfWidth,
+                                  label.fontSize()};
+    const engine::draw::Rect button = WorldBox(Rect(path.c_str()));
+    EXPECT_TRUE(Within(line, button)) << "stage " << stage;
+    for (const char* mark : {"/Lock", "/Cleared"}) {
+      if (stage == 100 && std::string(mark) == "/Lock") continue;  // no stage after it to lock it
+      const engine::draw::Rect box = WorldBox(Rect((path + mark).c_str()));
+      EXPECT_FALSE(Overlap(box, line)) << "stage " << stage << mark;
+      EXPECT_TRUE(Within(box, button)) << "stage " << stage << mark;
+    }
+  }
+}
+
+// A tap on a locked stage is answered: the button shakes, a click sounds and a line names
+// the stage to clear first; nothing starts. A drag that begins on it only turns the page.
+TEST_F(SelectStage, ATapOnALockedStageSaysWhichStageOpensIt) {
+  Open(12, 12);
+  const std::string locked = ButtonPath(17);
+  const engine::Vector2 rest = At(locked.c_str());
+  EXPECT_EQ(Select().lockedNotice(), "");
+  game.StepSeconds(1);  // the opening click has ended
+  Tap(locked.c_str());
+  game.Step();
+  EXPECT_EQ(Select().lockedNotice(), "Locked: clear stage 12 first");
+  EXPECT_TRUE(Hears("_ui_click_basic"));
+  EXPECT_NE(At(locked.c_str()).x, rest.x) << "it shakes";
+  EXPECT_EQ(main->mSTATE(), UIMain::_SELECTSTAGE);
+  game.StepSeconds(2);
+  EXPECT_EQ(Select().lockedNotice(), "") << "the line goes after a moment";
+  EXPECT_EQ(At(locked.c_str()).x, rest.x) << "and the button is back in its place";
+
+  const engine::Vector3 from = Screen(locked.c_str()).transform().position();
+  game.Touch(0, TouchPhase::Began, {from.x, from.y});
+  game.Step();
+  for (int f = 1; f <= 20; ++f) {
+    game.Touch(0, TouchPhase::Moved, {from.x - 40 * f, from.y});
+    game.Step();
+  }
+  game.Touch(0, TouchPhase::Ended, {from.x - 800, from.y});
+  game.Step();
+  EXPECT_EQ(Select().lockedNotice(), "");
+  WaitForSnap();
+  EXPECT_EQ(Select().currentPage(), 2);
 }
 
 }  // namespace

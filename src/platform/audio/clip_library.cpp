@@ -17,13 +17,39 @@ ClipLibrary& Library() {
   return library;
 }
 
-}  // namespace
-
-void RegisterClip(std::string name, std::vector<float> samples) {
-  auto clip = std::make_shared<ClipData>(ClipData{name, std::move(samples)});
+void Keep(std::shared_ptr<const ClipData> clip) {
   ClipLibrary& lib = Library();
   std::lock_guard lock(lib.mutex);
-  lib.clips[std::move(name)] = std::move(clip);
+  lib.clips[clip->name] = std::move(clip);
+}
+
+}  // namespace
+
+ClipData::ClipData(std::string name, std::vector<float> samples)
+    : name(std::move(name)), frames_(samples.size()), samples_(std::move(samples)) {
+  std::call_once(rendered_, [] {});
+}
+
+ClipData::ClipData(std::string name, std::size_t frames, Render render)
+    : name(std::move(name)), frames_(frames), render_(std::move(render)) {}
+
+const std::vector<float>& ClipData::samples() const {
+  std::call_once(rendered_, [this] {
+    samples_ = render_();
+    render_ = nullptr;
+    // A renderer that breaks its promise is a fault of ours; the length already told keeps
+    // its word, with silence or a cut.
+    samples_.resize(frames_, 0.0f);
+  });
+  return samples_;
+}
+
+void RegisterClip(std::string name, std::vector<float> samples) {
+  Keep(std::make_shared<ClipData>(std::move(name), std::move(samples)));
+}
+
+void RegisterClip(std::string name, std::size_t frames, ClipData::Render render) {
+  Keep(std::make_shared<ClipData>(std::move(name), frames, std::move(render)));
 }
 
 std::shared_ptr<const ClipData> FindClip(std::string_view name) {

@@ -66,10 +66,10 @@ Mix_Chunk* MixerAudio::ChunkFor(const std::shared_ptr<const engine::audio::ClipD
     return nullptr;
   }
   Chunk c;
-  const std::size_t inBytes = clip->samples.size() * sizeof(float);
+  const std::size_t inBytes = clip->samples().size() * sizeof(float);
   cvt.len = static_cast<int>(inBytes);
   c.samples.resize(inBytes * static_cast<std::size_t>(cvt.len_mult));
-  std::memcpy(c.samples.data(), clip->samples.data(), inBytes);
+  std::memcpy(c.samples.data(), clip->samples().data(), inBytes);
   cvt.buf = c.samples.data();
   if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
     engine::Log("Audio: cannot convert '" + engine::EscapeForLog(clip->name) + "' for the device: " + SDL_GetError());
@@ -83,7 +83,7 @@ Mix_Chunk* MixerAudio::ChunkFor(const std::shared_ptr<const engine::audio::ClipD
 }
 
 MixerAudio::Voice MixerAudio::Start(std::shared_ptr<const engine::audio::ClipData> clip, bool loop, float volume) {
-  if (!clip || clip->samples.empty()) return 0;
+  if (!clip || clip->length() <= 0) return 0;
   Mix_Chunk* chunk = ChunkFor(clip);
   if (!chunk) return 0;
   int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);

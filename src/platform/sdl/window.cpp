@@ -81,6 +81,13 @@ Window::~Window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+engine::DesktopBox Window::desktopPlace() const {
+  engine::DesktopBox box;
+  SDL_GetWindowPosition(window_, &box.x, &box.y);
+  SDL_GetWindowSize(window_, &box.width, &box.height);
+  return box;
+}
+
 int Window::drawableWidth() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/sdl/frame_damage.h"
+#include "platform/webview.h"
 
 namespace engine::sdl {
 
@@ -42,6 +43,9 @@ class Window {
   int drawableHeight() const;
   // Pixels; an offscreen window takes the size exactly.
   void Resize(int width, int height) const;
+  // Where the window is on the desktop (its top-left corner) and its size, in the
+  // desktop's pixels.
+  engine::DesktopBox desktopPlace() const;
   void MakeCurrent() const;
   void Swap() const;
 

@@ -83,11 +83,18 @@ struct WebKitHost::Shared {
 
 class WebKitHost::Page final : public engine::WebViewObject::Page {
  public:
-  Page(std::shared_ptr<Shared> shared, PageOptions options) : shared_(std::move(shared)), options_(std::move(options)) {
+  Page(std::shared_ptr<Shared> shared, PageOptions options, std::optional<engine::DesktopBox> gameWindow)
+      : shared_(std::move(shared)), options_(std::move(options)) {
     const engine::InputState& input = engine::Current().input();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "Twin Orbs");
     gtk_window_set_default_size(GTK_WINDOW(window_), input.screenWidth(), input.screenHeight());
+    // Asked before it is shown: with no window manager this is where it opens; one that
+    // places windows itself may still choose.
+    if (gameWindow) {
+      const engine::DesktopBox at = engine::CentredOver(*gameWindow, input.screenWidth(), input.screenHeight());
+      gtk_window_move(GTK_WINDOW(window_), at.x, at.y);
+    }
 
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -123,6 +130,8 @@ class WebKitHost::Page final : public engine::WebViewObject::Page {
     DropWaiting();
     gtk_widget_destroy(window_);
   }
+
+  GtkWidget* window() const { return window_; }
 
   void LoadURL(const std::string& url) override {
     DropWaiting();
@@ -291,7 +300,15 @@ std::unique_ptr<engine::WebViewObject::Page> WebKitHost::Open(PageOptions option
     return nullptr;
   }
   gShippedAssets = engine::Current().config().assetDir;
-  return std::make_unique<Page>(shared_, std::move(options));
+  return std::make_unique<Page>(shared_, std::move(options), GameWindow());
+}
+
+std::optional<engine::DesktopBox> WebKitHost::LatestWindowPlace() const {
+  if (!shared_->latest) return std::nullopt;
+  engine::DesktopBox box;
+  gtk_window_get_position(GTK_WINDOW(shared_->latest->window()), &box.x, &box.y);
+  gtk_window_get_size(GTK_WINDOW(shared_->latest->window()), &box.width, &box.height);
+  return box;
 }
 
 void WebKitHost::Input(engine::Engine& engine) {

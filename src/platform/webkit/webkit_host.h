@@ -1,5 +1,5 @@
-// The desktop's web view host: WebKitGTK pages, each in a GTK window of its own beside the
-// game's window, sized like the game's window.
+// The desktop's web view host: WebKitGTK pages, each in a GTK window of its own, sized like
+// the game's window and opened centred over it (SetGameWindowPlace).
 //
 // GTK runs on the main thread: the host handles its events in the engine's input phase, so
 // pages report, and WebKit answers, between frames. A page's script sends the game a
@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/webview.h"
@@ -30,6 +31,9 @@ class WebKitHost final : public engine::WebViewHost {
   // Runs JavaScript in the page opened last, as if the page ran it itself; the result is
   // dropped. Tools and tests drive pages with it. Nothing happens while no page is open.
   void RunScript(const std::string& script);
+  // Where the window of the page opened last stands, as GTK has it (what the game asked,
+  // until a window manager moves it); nothing while no page is open.
+  std::optional<engine::DesktopBox> LatestWindowPlace() const;
 
  private:
   class Page;

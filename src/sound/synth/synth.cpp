@@ -75,10 +75,14 @@ float Envelope(const Tone& t, float time) {
 
 }  // namespace
 
+std::size_t Frames(const Recipe& recipe) {
+  const auto total = static_cast<std::size_t>(std::lround(recipe.length * engine::audio::kSampleRate));
+  return std::max<std::size_t>(total, 1);
+}
+
 std::vector<float> Render(const Recipe& recipe) {
   constexpr int kRate = engine::audio::kSampleRate;
-  const std::size_t total = static_cast<std::size_t>(std::lround(recipe.length * kRate));
-  std::vector<float> out(std::max<std::size_t>(total, 1), 0.0f);
+  std::vector<float> out(Frames(recipe), 0.0f);
   std::uint32_t seed = 1;
   for (const Tone& tone : recipe.tones) {
     Noise noise(seed++ * 2654435761u);
@@ -121,8 +125,14 @@ void RegisterGameClips() {
   for (std::string_view name : kClipNames) {
     Recipe recipe;
     if (!FindRecipe(name, recipe)) continue;
-    engine::audio::RegisterClip(std::string(name), Render(recipe));
+    const std::size_t frames = Frames(recipe);
+    engine::audio::RegisterClip(std::string(name), frames, [recipe = std::move(recipe)] { return Render(recipe); });
   }
+}
+
+void RenderGameClips() {
+  for (std::string_view name : kClipNames)
+    if (auto clip = engine::audio::FindClip(name)) clip->samples();
 }
 
 }  // namespace sound::synth

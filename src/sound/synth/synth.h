@@ -71,10 +71,15 @@ struct Recipe {
 // The recipe of a clip by name; false for a name outside kClipNames.
 bool FindRecipe(std::string_view name, Recipe& out);
 
-// Renders a recipe to mono samples at engine::audio::kSampleRate.
+// Renders a recipe to mono samples at engine::audio::kSampleRate; Frames(recipe) of them.
 std::vector<float> Render(const Recipe& recipe);
+std::size_t Frames(const Recipe& recipe);
 
-// Renders every clip of kClipNames and registers it with engine::audio::RegisterClip.
+// Registers every clip of kClipNames with engine::audio::RegisterClip, each rendered when
+// its samples are first asked for.
 void RegisterGameClips();
+// Renders every registered game clip now (on the calling thread), so that a device playing
+// them never waits for one at its first sound.
+void RenderGameClips();
 
 }  // namespace sound::synth

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/log_capture.h"
 #include "platform/audio.h"
 #include "platform/headless/headless_audio.h"
@@ -18,6 +21,9 @@ class HeadlessSound : public testing::Test {
   engine::AudioSource& Source(float seconds, bool loop = false, bool playOnAwake = false) {
     engine::audio::RegisterClip(
         "test/clip", std::vector<float>(static_cast<std::size_t>(seconds * engine::audio::kSampleRate), 0.1f));
+    return SourceOfRegisteredClip(loop, playOnAwake);
+  }
+  engine::AudioSource& SourceOfRegisteredClip(bool loop = false, bool playOnAwake = false) {
     engine::GameObject& go = e.CreateObject("Speaker");
     go.SetActive(false);
     auto& clip = go.AddComponent<engine::AudioClip>();
@@ -45,6 +51,34 @@ TEST_F(HeadlessSound, OneShotPlaysForItsLengthInFrames) {
   EXPECT_TRUE(source.isPlaying());
   Frames(1);
   EXPECT_FALSE(source.isPlaying());
+}
+
+// The game's clips are rendered on first use: a headless run keeps their time from the
+// length alone, and the one render happens once however many threads ask at once.
+TEST_F(HeadlessSound, AClipRenderedOnFirstUseKeepsTimeWithoutBeingRendered) {
+  std::atomic<int> renders = 0;
+  engine::audio::RegisterClip("test/clip", 15 * engine::audio::kSampleRate / 60, [&renders] {
+    ++renders;
+    return std::vector<float>(15 * engine::audio::kSampleRate / 60, 0.1f);
+  });
+  auto& source = SourceOfRegisteredClip();
+  source.Play();
+  Frames(14);
+  EXPECT_TRUE(source.isPlaying());
+  Frames(1);
+  EXPECT_FALSE(source.isPlaying());
+  EXPECT_EQ(renders, 0);
+
+  auto clip = engine::audio::FindClip("test/clip");
+  std::size_t seen[2] = {};
+  {
+    std::jthread a([&] { seen[0] = clip->samples().size(); });
+    std::jthread b([&] { seen[1] = clip->samples().size(); });
+  }
+  EXPECT_EQ(renders, 1);
+  EXPECT_EQ(seen[0], clip->samples().size());
+  EXPECT_EQ(seen[1], clip->samples().size());
+  EXPECT_EQ(clip->samples().size(), 15u * engine::audio::kSampleRate / 60);
 }
 
 TEST_F(HeadlessSound, RunsOnUnscaledTime) {

@@ -189,6 +189,9 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
   ui::RegisterComponents();
   services::RegisterServiceComponents();
   auto host = std::make_shared<engine::webkit::WebKitHost>();
+  // The game's window, somewhere on the desktop: the page opens over it, not in a corner.
+  const engine::DesktopBox gameWindow{140, 90, 800, 450};
+  host->SetGameWindowPlace([&] { return gameWindow; });
   e.AddSystem(host);
   e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
   start_page::SetAddress("");
@@ -213,6 +216,9 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
   ASSERT_FALSE(log.Contains("err [")) << log.lines().back();
   EXPECT_TRUE(log.Contains("started [" + start + "]"));
   EXPECT_TRUE(log.Contains("cb [start page shown (aos)]"));
+  EXPECT_EQ(host->LatestWindowPlace(),
+            engine::CentredOver(gameWindow, e.input().screenWidth(), e.input().screenHeight()))
+      << "centred over the game's window, as large as the game's screen";
 
   // A store link: handed to the browser, and the view stays on the start page.
   host->RunScript("location.href = '" + store + "';");

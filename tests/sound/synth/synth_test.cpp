@@ -323,7 +323,8 @@ TEST(GameSounds, RegisteredUnderTheSoundTablesNames) {
     auto clip = engine::audio::FindClip(name);
     ASSERT_NE(clip, nullptr) << name;
     EXPECT_EQ(clip->name, name);
-    EXPECT_EQ(clip->samples, Clip(name));
+    EXPECT_FLOAT_EQ(clip->length(), float(Clip(name).size()) / engine::audio::kSampleRate) << "known before rendering";
+    EXPECT_EQ(clip->samples(), Clip(name));
   }
   sound::synth::Recipe unused;
   EXPECT_FALSE(sound::synth::FindRecipe("_NONE", unused));
