@@ -468,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, AtWindowShape,
                          ::testing::Values(WindowShape{"Wide16x9", 1920, 1080}, WindowShape{"Old4x3", 1024, 768},
                                            WindowShape{"Square5x4", 1280, 1024}, WindowShape{"Cinema21x9", 2560, 1080},
                                            WindowShape{"PhoneUpright", 1080, 2340}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         test::ByLabel());
 
 // While the view is dragged between pages, what is seen of the buttons is inside the panel:
 // one that reaches its edge has faded out, and the others show as they do at rest.
