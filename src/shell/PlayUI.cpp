@@ -185,6 +185,7 @@ void PlayUI::Clear() {
   Show(g_Text_Clear, true);
   EaseInMessage();
   Invoke(&PlayUI::NextStage, 2.0f);
+  main.RecordStars(stage, retries);
   engine::Prefs().SetInt(FailKey(stage), 0);  // flushed with the next write
   if (stage == stages::kLastStage) main.LastStageCleared();
   if (stage >= main.clearStage()) {

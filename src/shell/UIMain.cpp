@@ -201,6 +201,17 @@ int UIMain::clearedStages() const {
 
 void UIMain::LastStageCleared() { engine::Prefs().SetInt(kLastStageClearedKey, 1); }
 
+namespace {
+std::string StarsKey(int stage) { return "stageStars" + std::to_string(stage); }
+}  // namespace
+
+int UIMain::stageStars(int stage) const { return std::clamp(engine::Prefs().GetInt(StarsKey(stage), 0), 0, 3); }
+
+void UIMain::RecordStars(int stage, int retries) {
+  const int stars = retries <= 0 ? 3 : retries <= 3 ? 2 : 1;
+  if (stars > stageStars(stage)) engine::Prefs().SetInt(StarsKey(stage), stars);
+}
+
 void UIMain::GoPlay() { engine::Current().LoadScene(stages::SceneName(nowStage), engine::LoadSceneMode::Additive); }
 
 void UIMain::TempLoad() {

@@ -66,6 +66,12 @@ class UIMain : public engine::Behaviour {
   // Remembers that the last stage has been cleared (under "lastStageCleared"; flushed
   // with the next write).
   void LastStageCleared();
+  // The stars of a stage's best clear, from what its clear message says: 3 for "Perfect",
+  // 2 for "Retry : 1" to 3, 1 for more; 0 for a stage not cleared since stars were kept
+  // (an older save). Stored under "stageStars" + n; flushed with the next write.
+  int stageStars(int stage) const;
+  // A clear of `stage` after `retries` retries: its stars, kept if better than the best.
+  void RecordStars(int stage, int retries);
 
   // Loads the scene of `nowStage` on top of the main scene.
   void GoPlay();

@@ -52,6 +52,7 @@ class ControllerSeams final : public play_context::Controller,
   int ClearStage() const override { return Main().clearStage(); }
   int ClearedStages() const override { return Main().clearedStages(); }
   int NowStage() const override { return Main().nowStage; }
+  int Stars(int stage) const override { return Main().stageStars(stage); }
   void LeaveSelect() override {
     if (Main().mSTATE() == UIMain::_SELECTSTAGE) Main().mSTATE(UIMain::_INTRO);
   }

@@ -21,7 +21,10 @@ constexpr float kFlickSpeed = 3000;      // content units per second
 constexpr float kNextPageSpeed = -4000;  // what a flick to the left would give
 constexpr float kHiddenDecorationY = -1000;
 constexpr const char* kClearedMark = "Cleared";
-constexpr float kEdgeMargin = 20;    // between an arrow and the window's edge
+constexpr const char* kStarRow = "Stars";
+constexpr engine::Color kStarEarned{1.0f, 0.78f, 0.2f, 1};
+constexpr engine::Color kStarMissed{0.52f, 0.54f, 0.6f, 1};  // told apart by colour: alpha is the fade's
+constexpr float kEdgeMargin = 20;                            // between an arrow and the window's edge
 constexpr float kFadeWidth = 16;     // a button is whole this far inside the view, gone at its edge
 constexpr float kTapSlop = 10;       // reference pixels a tap may move: more is a drag of the view
 constexpr float kShakeTime = 0.35f;  // seconds
@@ -116,6 +119,7 @@ void SelectStageUI::Start() {
       label->SetText(StageLabel(static_cast<int>(i) + 1));
     button->onCustomClick.AddListener(*this, [this](CustomButton* cb) { Click_StageSel(cb); });
     AddClearedMark(*button);
+    AddStarRow(*button);
   }
   // Each button's own image and label first: the refresh sets their alpha by the lock.
   buttonGraphics_.assign(Btn_StageNum.size(), {});
@@ -188,6 +192,8 @@ void SelectStageUI::Refresh() {
     for (engine::Transform* child : t.children()) {
       if (child->gameObject().name() == "Lock") child->gameObject().SetActive(!unlocked);
       if (child->gameObject().name() == kClearedMark) child->gameObject().SetActive(static_cast<int>(i) < cleared);
+      if (child->gameObject().name() == kStarRow)
+        ShowStars(*child, main && static_cast<int>(i) < cleared ? main->Stars(static_cast<int>(i) + 1) : 0);
     }
   }
   for (Faded& part : markerGraphics_) SetAlpha(part.graphic.get(), part.alpha);
@@ -228,6 +234,40 @@ void SelectStageUI::AddClearedMark(CustomButton& button) {
   check.SetColor({0.2f, 0.72f, 0.38f, 1});
   check.SetRaycastTarget(false);
   mark.SetActive(false);
+}
+
+void SelectStageUI::AddStarRow(CustomButton& button) {
+  engine::Transform& t = button.transform();
+  for (engine::Transform* child : t.children())
+    if (child->gameObject().name() == kStarRow) return;
+  // Under the number, where a locked button shows its lock: a cleared one is never locked.
+  engine::Scene* scene = button.gameObject().scene();
+  engine::GameObject& row = engine::Current().CreateObject(kStarRow, scene);
+  row.SetLayer(button.gameObject().layer());
+  auto& rowRect = row.AddComponent<ui::RectTransform>();
+  rowRect.SetParent(&t, false);
+  rowRect.SetSizeDelta({120, 36});
+  rowRect.SetAnchoredPosition({0, -68});
+  for (int k = 0; k < 3; ++k) {
+    engine::GameObject& star = engine::Current().CreateObject("Star" + std::to_string(k), scene);
+    star.SetLayer(button.gameObject().layer());
+    auto& rect = star.AddComponent<ui::RectTransform>();
+    rect.SetParent(&rowRect, false);
+    rect.SetSizeDelta({34, 34});
+    rect.SetAnchoredPosition({static_cast<float>(k - 1) * 40, 0});
+    auto& image = star.AddComponent<ui::Image>();
+    image.SetPicture("icon/star");
+    image.SetRaycastTarget(false);
+  }
+  row.SetActive(false);
+}
+
+void SelectStageUI::ShowStars(engine::Transform& row, int stars) {
+  // A stage cleared before stars were kept has none to show: its check says it is done.
+  row.gameObject().SetActive(stars > 0);
+  for (std::size_t k = 0; k < row.childCount(); ++k)
+    if (auto* star = row.GetChild(k).gameObject().GetComponent<ui::Image>())
+      star->SetColor(static_cast<int>(k) < stars ? kStarEarned : kStarMissed);
 }
 
 void SelectStageUI::SetPage(int bg) {

@@ -1,7 +1,8 @@
 // The stage select screen: 100 stage buttons on ten pages in a horizontal paging view.
 // Stages up to clearStage can be pressed, the rest are dimmed and take no press; a tap on
 // one shakes it and says which stage opens the way ("Clear stage 12 first"). Cleared
-// stages carry a check (a "Cleared" child the screen adds to each button); a marker sits
+// stages carry a check and the stars of their best clear (children the screen adds to each
+// button: "Cleared", "Stars"); a marker sits
 // on the best stage, dots show the page, the arrows show only where there is a page to
 // go to, and the view always comes to rest exactly on a page through a short eased snap.
 // Every page has its own full-screen background, which fades and lifts its decoration in
@@ -71,6 +72,9 @@ class SelectStageUI : public engine::Behaviour {
   void NextPage();
   void Click_StageSel(CustomButton* cb);
   void AddClearedMark(CustomButton& button);
+  // Three stars under a cleared button's number, lit for its best clear ("Stars").
+  void AddStarRow(CustomButton& button);
+  static void ShowStars(engine::Transform& row, int stars);
   void Out();
   void FitToWindow();
   // Each button's graphics at alpha 0 where the button reaches the view's edge, at their

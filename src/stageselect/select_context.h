@@ -14,6 +14,8 @@ class Controller {
   // the last stage once it has been cleared.
   virtual int ClearedStages() const = 0;
   virtual int NowStage() const = 0;
+  // The stars of the stage's best clear, 0 to 3 (0: none kept).
+  virtual int Stars(int stage) const = 0;
   // Sets the current stage, then the play state, as a stage button does.
   virtual void PlayStage(int stage) = 0;
   // Back to the title, when the select screen is the one showing.

@@ -22,8 +22,9 @@ std::string KnownGaps() {
   return text.str();
 }
 
-// Stages are checked ten to a test: each test process makes the game's sounds and pictures
-// once before its first stage, which costs more than a stage's whole grid.
+// Stages are checked ten to a test: each test process starts the game before its first
+// stage (its pictures, its components, the title), which costs about a third of a stage's
+// whole grid.
 constexpr int kStagesPerTest = 10;
 
 class LineAndFlight : public ::testing::TestWithParam<int> {};
@@ -43,7 +44,8 @@ TEST_P(LineAndFlight, AgreeOnEveryShotOfTheGrid) {
       const float allowed = before ? *before + stagetool::kKnownGapSlack : stagetool::kLineTolerance;
       EXPECT_LE(g.gap, allowed) << "ball " << g.shot.ball << " at " << g.shot.degrees << " degrees, "
                                 << g.shot.strengthShare << " of full strength: the line and the flight are " << g.gap
-                                << " apart at (" << g.where.x << ", " << g.where.y << ")"
+                                << " apart at (" << g.where.x << ", " << g.where.y << "), parting at (" << g.parts.x
+                                << ", " << g.parts.y << ")"
                                 << (before ? " (known: " + std::to_string(*before) + ")" : std::string());
     }
   }

@@ -630,15 +630,20 @@ TEST_F(PlayScreen, TheFunnelFollowsTheFirstLaunchTheFirstPlayAndEachStagesClear)
                                              "스테이지2클리어"}));
 }
 
-// The label of the clear counts the restarts of this attempt's stage exactly.
+// The label of the clear counts the restarts of this attempt's stage exactly, and the
+// stars it earns follow it; a stage keeps the stars of its best clear.
 TEST_F(PlayScreen, OneRestartShowsRetryOneAndNoRestartShowsPerfect) {
   struct Case {
     int restarts;
     const char* label;
+    int starsBefore;  // kept from an earlier clear; 0: none
+    int stars;        // kept after this clear
   };
-  for (Case c : {Case{0, "Perfect"}, Case{1, "Retry : 1"}}) {
-    SCOPED_TRACE(c.restarts);
+  for (Case c : {Case{0, "Perfect", 0, 3}, Case{1, "Retry : 1", 0, 2}, Case{4, "Retry : 4", 0, 1},
+                 Case{1, "Retry : 1", 3, 3}, Case{0, "Perfect", 1, 3}}) {
+    SCOPED_TRACE(std::to_string(c.restarts) + " restarts, " + std::to_string(c.starsBefore) + " stars before");
     MainScene s;
+    if (c.starsBefore) s.game.store().SetInt("stageStars1", c.starsBefore);
     s.Boot();
     ASSERT_NO_FATAL_FAILURE(StartFromTitle(s, 1));
     for (int i = 0; i < c.restarts; ++i) {
@@ -648,6 +653,7 @@ TEST_F(PlayScreen, OneRestartShowsRetryOneAndNoRestartShowsPerfect) {
     }
     ASSERT_NO_FATAL_FAILURE(PlayRecordedClear(s, 1));
     EXPECT_EQ(s.Screen("Canvas/Play/Message/Text_Retry").GetComponent<ui::Text>()->text(), c.label);
+    EXPECT_EQ(s.game.store().GetInt("stageStars1", 0), c.stars);
   }
 }
 

@@ -514,11 +514,35 @@ TEST_F(SelectStage, LocksAndChecksLieClearOfTheNumbers) {
                                   label.fontSize()};
     const engine::draw::Rect button = WorldBox(Rect(path.c_str()));
     EXPECT_TRUE(Within(line, button)) << "stage " << stage;
-    for (const char* mark : {"/Lock", "/Cleared"}) {
+    for (const char* mark : {"/Lock", "/Cleared", "/Stars"}) {
       if (stage == 100 && std::string(mark) == "/Lock") continue;  // no stage after it to lock it
       const engine::draw::Rect box = WorldBox(Rect((path + mark).c_str()));
       EXPECT_FALSE(Overlap(box, line)) << "stage " << stage << mark;
       EXPECT_TRUE(Within(box, button)) << "stage " << stage << mark;
+    }
+  }
+}
+
+// A cleared stage shows the stars of its best clear under its number; one cleared before
+// stars were kept shows its check alone, and a stage not cleared shows none.
+TEST_F(SelectStage, ClearedStagesShowTheirStars) {
+  game.store().SetInt("stageStars1", 3);
+  game.store().SetInt("stageStars2", 1);
+  game.store().SetInt("stageStars12", 2);  // not cleared yet: a damaged or foreign value
+  Open(12, 1);
+  struct Case {
+    int stage;
+    int lit;  // -1: no stars shown
+  };
+  for (Case c : {Case{1, 3}, Case{2, 1}, Case{3, -1}, Case{12, -1}}) {
+    SCOPED_TRACE("stage " + std::to_string(c.stage));
+    const std::string row = ButtonPath(c.stage) + "/Stars";
+    ASSERT_EQ(Active(row.c_str()), c.lit >= 0);
+    if (c.lit < 0) continue;
+    for (int k = 0; k < 3; ++k) {
+      const engine::Color colour =
+          Screen((row + "/Star" + std::to_string(k)).c_str()).GetComponent<ui::Image>()->color();
+      EXPECT_EQ(colour.b < 0.5f, k < c.lit) << "star " << k << " is gold when earned";
     }
   }
 }

@@ -62,6 +62,7 @@ bool Inside(Vector3 p) { return p.Magnitude() <= play_area::kRadius; }
 struct FlightResult {
   float gap = -1;  // below 0: the shot could not be taken
   Vector3 where;
+  Vector3 parts;
 };
 
 std::vector<PlayerFire*> BallsOf(const engine::Scene* scene) {
@@ -152,17 +153,29 @@ FlightResult FlyShot(app::HeadlessGame& game, engine::Scene& scene, int k, const
 
   // The flight, up to the line's length and inside the play area, along the line.
   float along = 0;
+  bool parted = false;
+  out.parts = drawn.back();
   for (std::size_t i = 1; i < flight.size(); ++i) {
     along += math::Distance(flight[i - 1], flight[i]);
     if (along > lineLength || !Inside(flight[i])) break;
     float d = DistanceToPath(flight[i], drawn);
-    if (d > out.gap) out = {d, flight[i]};
+    if (d > out.gap) {
+      out.gap = d;
+      out.where = flight[i];
+    }
+    if (!parted && d > kLineTolerance) {
+      parted = true;
+      out.parts = flight[i - 1];
+    }
   }
   // And the line's end on the flight, unless the balls fused before (the line does not
   // stop at the other ball) or the line ends out of play.
   if (!fused && Inside(drawn.back())) {
     float d = DistanceToPath(drawn.back(), flight);
-    if (d > out.gap) out = {d, drawn.back()};
+    if (d > out.gap) {
+      out.gap = d;
+      out.where = drawn.back();
+    }
   }
   out.gap = std::max(out.gap, 0.0f);
   return out;
@@ -236,7 +249,7 @@ LineCheck CheckLines(int stage, const std::string& assetDir, const std::vector<L
       if (!got || r.gap < 0) continue;  // not taken: the ball could not be grabbed or the pull cancels
       ++check.shots;
       check.worst = std::max(check.worst, r.gap);
-      if (r.gap > kLineTolerance) check.gaps.push_back({shot, r.gap, r.where});
+      if (r.gap > kLineTolerance) check.gaps.push_back({shot, r.gap, r.where, r.parts});
     }
   }
   return check;

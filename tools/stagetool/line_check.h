@@ -27,6 +27,10 @@ struct LineGap {
   // the flight (a ball that stops short of it), and where that point is.
   float gap = 0;
   math::Vector3 where;
+  // Where the flight first leaves the line by more than kLineTolerance: the piece met there
+  // is where to look for the cause (the largest gap often lies far beyond, where a small
+  // difference in direction has grown). The line's end when the flight never leaves it.
+  math::Vector3 parts;
 };
 
 struct LineCheck {

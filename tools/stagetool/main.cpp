@@ -328,9 +328,11 @@ int Lines(const std::vector<int>& stages, const std::string& assetDir, int angle
         LineCheck c = CheckLines(stages[i], assetDir, grid);
         std::fprintf(out, "%d %d %zu %.4f %s\n", c.stage, c.shots, c.gaps.size(), c.worst, c.error.c_str());
         for (const LineGap& g : c.gaps)
-          std::fprintf(out, "%d gap ball %d at %.1f degrees, %.2f of full strength: %.3f apart at (%.2f, %.2f)|%s\n",
+          std::fprintf(out,
+                       "%d gap ball %d at %.1f degrees, %.2f of full strength: %.3f apart at (%.2f, %.2f), parting at "
+                       "(%.2f, %.2f)|%s\n",
                        c.stage, g.shot.ball, g.shot.degrees, g.shot.strengthShare, g.gap, g.where.x, g.where.y,
-                       KnownGapLine(c.stage, g).c_str());
+                       g.parts.x, g.parts.y, KnownGapLine(c.stage, g).c_str());
       }
       std::fclose(out);
       _exit(0);
