@@ -98,8 +98,8 @@ TEST(Tolerance, AWindowEndsAtItsLastClearingStepAndTheNextOneMisses) {
 
 // Stages whose solution is still below its floor: they wait for a new layout. A stage
 // retuned here fails its test until it is taken off the list, so the list only shrinks.
-const int kStillToRetune[] = {3,  9,  10, 13, 26, 29, 30, 35, 36, 46, 48, 52, 54, 55, 58, 59, 60, 62, 65, 67, 73,
-                              75, 78, 79, 81, 82, 83, 85, 86, 87, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100};
+const int kStillToRetune[] = {3,  9,  10, 13, 26, 29, 30, 35, 36, 46, 48, 52, 54,
+                              55, 58, 59, 60, 62, 86, 89, 90, 94, 95, 96, 98, 100};
 
 std::vector<int> StagesWithFiles() {
   std::vector<int> out;

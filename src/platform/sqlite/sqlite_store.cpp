@@ -265,7 +265,8 @@ SqliteStore::Outcome SqliteStore::CheckTablesAreOurs() {
     };
     const std::string name = text(0), table = text(1);
     hasPrefs = hasPrefs || name == "prefs";
-    const bool ours = std::ranges::find(kOurTables, table) != std::end(kOurTables) || name.starts_with("sqlite_");
+    const bool ours = std::find(std::begin(kOurTables), std::end(kOurTables), table) != std::end(kOurTables) ||
+                      name.starts_with("sqlite_");
     if (!ours) tablesNotOurs_ += (tablesNotOurs_.empty() ? "" : ", ") + ShortenForLog(name, 40);
   }
   if (rc != SQLITE_DONE) return Classify(rc);
