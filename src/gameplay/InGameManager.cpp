@@ -48,7 +48,8 @@ bool InGameManager::RefuseBadStage() {
   if (!stage) return false;
   std::string problem;
   if (stage_check::IsPlayable(*stage, problem)) return false;
-  engine::Log("stage " + stage_check::StageFile(stage->name()) + ": " + problem + "; back to the title");
+  engine::Log("stage " + engine::EscapeForLog(stage_check::StageFile(stage->name())) + ": " + problem +
+              "; back to the title");
   // Nothing of the stage may act on the frames it has left.
   for (engine::GameObject* root : stage->roots()) root->SetActive(false);
   engine::Engine& e = engine::Current();
