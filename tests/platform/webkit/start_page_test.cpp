@@ -205,7 +205,7 @@ setTimeout(() => { game.postMessage('frames done'); }, 1500);
   });
   engine::Engine e(engine::EngineConfig{root / "assets"});
   ui::RegisterComponents();
-  RegisterServiceComponents();
+  services::RegisterServiceComponents();
   auto host = std::make_shared<engine::webkit::WebKitHost>();
   e.AddSystem(host);
   e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
