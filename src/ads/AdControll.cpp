@@ -158,7 +158,7 @@ void AdControll::RunCarriedWork() {
   for (auto w : work) (this->*w)();
   if (b_ViewVexa.exchange(false) && engine::Prefs().GetInt("viewVexa", 0) == 0) {
     engine::Prefs().SetInt("viewVexa", 1);
-    engine::Prefs().Flush();
+    engine::Prefs().FlushInBackground();
   }
 }
 
@@ -166,7 +166,7 @@ void AdControll::RunCarriedWork() {
 
 void AdControll::SaveBannerRandom() {
   engine::Prefs().SetInt("bannerRandom", b_BannerRandom ? 1 : 0);
-  engine::Prefs().Flush();
+  engine::Prefs().FlushInBackground();
 }
 
 void AdControll::BannerLoad() {

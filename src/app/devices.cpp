@@ -93,7 +93,8 @@ void Devices::RememberWindow() const {
 
 bool Devices::SaveScreenshot(const std::string& path) const {
   if (!desktop_) {
-    engine::Log("Screenshot: nothing was drawn (no window or offscreen surface); " + path + " not written");
+    engine::Log("Screenshot: nothing was drawn (no window or offscreen surface); " + engine::EscapeForLog(path) +
+                " not written");
     return false;
   }
   return desktop_.renderer->SavePng(path);

@@ -152,13 +152,13 @@ std::optional<int> Boot(Run& run) {
   OpenLogFile(run);
   std::optional<GameFiles> found = FindGameFiles(RunningProgramDir());
   if (!found && options.assets.empty()) {
-    engine::Log("Game files: none beside the program in " + RunningProgramDir().string() +
+    engine::Log("Game files: none beside the program in " + engine::EscapeForLog(RunningProgramDir().string()) +
                 " (no ../share/twinorbs there); --assets names the asset folder");
     return 1;
   }
   run.files = found.value_or(GameFiles{});
   if (!options.assets.empty()) run.files.assets = options.assets;
-  engine::Log("Game files: " + run.files.Describe());
+  engine::Log("Game files: " + engine::EscapeForLog(run.files.Describe()));
 
   run.engine = std::make_unique<engine::Engine>(engine::EngineConfig{run.files.assets});
   engine::Engine& e = *run.engine;

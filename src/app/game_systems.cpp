@@ -40,33 +40,13 @@ engine::sim::GameServicesSim::Settings GamesPlatformSettings() {
 
 namespace {
 
-// Length of the UTF-8 sequence at the start of `s`, or 0 when it is not one (a stray
-// byte, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t Utf8SequenceLength(std::string_view s) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  const std::size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
-                             : lead >= 0xe0 && lead <= 0xef ? 3
-                             : lead >= 0xf0 && lead <= 0xf4 ? 4
-                                                            : 0;
-  if (length == 0 || s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i)
-    if ((byte(i) & 0xc0) != 0x80) return 0;
-  if (lead == 0xe0 && byte(1) < 0xa0) return 0;   // overlong
-  if (lead == 0xed && byte(1) >= 0xa0) return 0;  // surrogate
-  if (lead == 0xf0 && byte(1) < 0x90) return 0;   // overlong
-  if (lead == 0xf4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
-  return length;
-}
-
 // Store keys and texts are bytes, JSON is UTF-8: a byte that is not part of UTF-8 is
 // written as the four characters "\xNN".
 std::string AsUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   while (!bytes.empty()) {
-    if (std::size_t n = Utf8SequenceLength(bytes)) {
+    if (std::size_t n = engine::Utf8SequenceLength(bytes)) {
       out.append(bytes.substr(0, n));
       bytes.remove_prefix(n);
     } else {

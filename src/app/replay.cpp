@@ -99,7 +99,27 @@ std::string FormatReplayEvent(std::uint64_t frame, const engine::InputEvent& e) 
 }
 
 void ReplaySystem::Input(engine::Engine& e) {
-  while (next_ < events_.size() && events_[next_].frame <= e.frameCount()) e.input().Apply(events_[next_++].event);
+  while (next_ < events_.size() && events_[next_].frame <= e.frameCount())
+    e.input().Apply(Played(events_[next_++].event));
+}
+
+engine::InputEvent ReplaySystem::Played(engine::InputEvent event) {
+  if (event.kind == engine::InputEvent::Kind::Touch) {
+    event.touch.position = event.touch.position * scale_;
+  } else if (event.kind == engine::InputEvent::Kind::Screen) {
+    const long long pixels = static_cast<long long>(event.width) * event.height;
+    scale_ = 1;
+    if (pixels > kLargestReplayScreenPixels) {
+      scale_ = static_cast<float>(std::sqrt(static_cast<double>(kLargestReplayScreenPixels) / pixels));
+      const auto side = [&](int v) { return std::max(kSmallestScreenSide, static_cast<int>(v * scale_)); };
+      engine::Log("replay: a screen of " + std::to_string(event.width) + "x" + std::to_string(event.height) +
+                  " is more than " + std::to_string(kLargestReplayScreenPixels) + " pixels; played at " +
+                  std::to_string(side(event.width)) + "x" + std::to_string(side(event.height)));
+      event.width = side(event.width);
+      event.height = side(event.height);
+    }
+  }
+  return event;
 }
 
 RecordSystem::RecordSystem(const std::string& path)

@@ -23,6 +23,10 @@ namespace app {
 inline constexpr int kMaxFingers = 10;
 inline constexpr int kSmallestScreenSide = 64;
 inline constexpr int kLargestScreenSide = 16384;
+// A recorded screen of more pixels than a 4K screen is played on a smaller one of the same
+// shape, its touches scaled with it: every frame of a 16384x16384 screen would take a
+// second to draw.
+inline constexpr long long kLargestReplayScreenPixels = 3840LL * 2160;
 // A replay file larger than this is refused unread (an hour of input is a few MB).
 inline constexpr std::size_t kMaxReplayBytes = 64u << 20;
 
@@ -44,8 +48,12 @@ class ReplaySystem final : public engine::System {
   bool finished() const { return next_ >= events_.size(); }
 
  private:
+  // The event as it is played: a screen over the pixel cap shrunk, touches on it scaled.
+  engine::InputEvent Played(engine::InputEvent event);
+
   std::vector<ReplayEvent> events_;
   std::size_t next_ = 0;
+  float scale_ = 1;  // played screen over recorded screen
 };
 
 // Writes every input event of each frame to a file, in replay format.

@@ -47,7 +47,8 @@ bool InGameManager::RefuseBadStage() {
   if (!stage) return false;
   auto problem = stage_check::FindProblem(*stage);
   if (!problem) return false;
-  engine::Log("stage " + stage_check::StageFile(stage->name()) + ": " + *problem + "; back to the title");
+  engine::Log("stage " + engine::EscapeForLog(stage_check::StageFile(stage->name())) + ": " + *problem +
+              "; back to the title");
   // Nothing of the stage may act on the frames it has left.
   for (engine::GameObject* root : stage->roots()) root->SetActive(false);
   engine::Engine& e = engine::Current();

@@ -44,7 +44,8 @@ void StageLoadGuard::Update() {
 
 bool RefuseStageWithoutManager(engine::Scene& stage) {
   if (InGameManager::Instance()) return false;
-  engine::Log("stage " + stage_check::StageFile(stage.name()) + ": has no InGameManager; back to the title");
+  engine::Log("stage " + engine::EscapeForLog(stage_check::StageFile(stage.name())) +
+              ": has no InGameManager; back to the title");
   for (engine::GameObject* root : stage.roots()) root->SetActive(false);
   engine::Current().UnloadScene(stage.name());
   return true;

@@ -31,7 +31,7 @@ void TapjoyIns::TrackNewUserFunnelEvent(const std::string& type) {
   engine::Log(key);
   engine::Tapjoy::TrackEvent(kFunnelCategory, type, 0);
   engine::Prefs().SetInt(key, 1);
-  engine::Prefs().Flush();
+  engine::Prefs().FlushInBackground();
   engine::Log("Tutorial Funnel End" + type);
 }
 

@@ -47,7 +47,7 @@ void WebViewScript::Start() {
   if (auto* image = gameObject().GetComponent<ui::Image>()) {
     image->SetColor(engine::Color::White());
   } else {
-    engine::Log("WebViewScript: " + gameObject().name() + " has no Image to whiten");
+    engine::Log("WebViewScript: " + engine::EscapeForLog(gameObject().name()) + " has no Image to whiten");
   }
   StartWebView();
 }

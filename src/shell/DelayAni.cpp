@@ -3,7 +3,7 @@
 void DelayAni::Start() {
   mAni = gameObject().GetComponent<engine::Animation>();
   if (!mAni) {
-    engine::Log("DelayAni: " + gameObject().name() + " has no animation");
+    engine::Log("DelayAni: " + engine::EscapeForLog(gameObject().name()) + " has no animation");
     return;
   }
   mAni->Stop();

@@ -33,7 +33,7 @@ void OptionUI::Start() {
       AdControll::I()->ADSetting();
       if (engine::Prefs().GetInt("viewVexa", 0) != 2) {
         engine::Prefs().SetInt("viewVexa", 2);
-        engine::Prefs().Flush();
+        engine::Prefs().FlushInBackground();
         ViewAlram();
       }
     });
@@ -83,7 +83,7 @@ void OptionUI::Out() {
   if (!main || main->mSTATE() != UIMain::_OPTION) return;
   engine::Prefs().SetString("b_Sound_EFF", engine::BoolText(main->b_Sound_EFF));
   engine::Prefs().SetString("b_Sound_BGM", engine::BoolText(main->b_Sound_BGM));
-  engine::Prefs().Flush();
+  engine::Prefs().FlushInBackground();
   main->mSTATE(UIMain::_INTRO);
   PlayClick();
 }

@@ -157,7 +157,7 @@ void PlayUI::Restart() {
   // A count that reached the top stays there rather than wrap to a negative one.
   const int restarts = engine::Prefs().GetInt(key, 0);
   engine::Prefs().SetInt(key, restarts == std::numeric_limits<int>::max() ? restarts : restarts + 1);
-  engine::Prefs().Flush();
+  engine::Prefs().FlushInBackground();
 }
 
 void PlayUI::Clear() {

@@ -101,7 +101,7 @@ void UIMain::Describe(engine::Fields& f) {
 
 void UIMain::clearStage(int value) {
   engine::Prefs().SetInt("clearStage", value);
-  engine::Prefs().Flush();
+  engine::Prefs().FlushInBackground();
   mclearStage = value;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_game.h"
+#include "app/log_capture.h"
 #include "app/replay.h"
 
 namespace {
@@ -94,6 +95,38 @@ TEST(Replay, EventsReachTheInputOnTheirFrame) {
   EXPECT_EQ(in.touches().at(0).phase, TouchPhase::Stationary);
   game.Step();
   EXPECT_TRUE(in.primaryUp());
+}
+
+// A replay may hold any screen --size allows, but one larger than a 4K screen is played on a
+// smaller one of its shape, with its touches where they were on the recorded one.
+TEST(Replay, AScreenOfMorePixelsThanA4KScreenIsPlayedSmallerWithItsTouchesScaled) {
+  struct Case {
+    const char* screen;
+    int width, height;
+    float touchX, touchY;  // where "touch 0 began 8192 4096" lands
+    bool logged;
+  };
+  const Case cases[] = {
+      {"16384 16384", 2880, 2880, 1440, 720, true},
+      {"3840 2160", 3840, 2160, 8192, 4096, false},
+      {"16384 64", 16384, 64, 8192, 4096, false},
+  };
+  for (const Case& c : cases) {
+    app::HeadlessGame game;
+    app::LogCapture log;
+    std::vector<ReplayEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseReplay("1 screen " + std::string(c.screen) + "\n2 touch 0 began 8192 4096\n", events, error));
+    game.engine().AddSystem(std::make_shared<app::ReplaySystem>(std::move(events)));
+    game.Step(2);
+    const auto& in = game.engine().input();
+    EXPECT_EQ(in.screenWidth(), c.width) << c.screen;
+    EXPECT_EQ(in.screenHeight(), c.height) << c.screen;
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_NEAR(in.touches()[0].position.x, c.touchX, 1) << c.screen;
+    EXPECT_NEAR(in.touches()[0].position.y, c.touchY, 1) << c.screen;
+    EXPECT_EQ(log.Count("replay: a screen of"), c.logged ? 1 : 0) << c.screen;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ struct Writer {
   int output = -1;  // read end of the writer's standard output
 };
 
-Writer Start(const fs::path& store) {
+// `every`: the writer waits for every save (1) or hands the saves between every `every`-th
+// to the store's thread.
+Writer Start(const fs::path& store, int every = 1) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   pid_t pid = fork();
@@ -40,7 +42,8 @@ Writer Start(const fs::path& store) {
     dup2(pipeEnds[1], STDOUT_FILENO);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    execl(TWINORBS_SAVE_WRITER, TWINORBS_SAVE_WRITER, store.c_str(), static_cast<char*>(nullptr));
+    const std::string everyText = std::to_string(every);
+    execl(TWINORBS_SAVE_WRITER, TWINORBS_SAVE_WRITER, store.c_str(), everyText.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeEnds[1]);
@@ -95,8 +98,12 @@ std::string IntegrityCheck(const fs::path& store) {
   return result;
 }
 
-TEST(CrashSafeSave, EveryKillLeavesASoundStoreHoldingTheLastConfirmedSaveOrTheOneAfter) {
-  const fs::path dir = fs::temp_directory_path() / ("twinorbs-kill-" + std::to_string(getpid()));
+// Kills the writer `kills` times and checks each store it left: sound, holding the last
+// save the writer confirmed or one of those it made after it (up to `every` of them:
+// handed to the store's thread or waited for), whole.
+void KillTheWriter(int every, int kills) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("twinorbs-kill-" + std::to_string(getpid()) + "-" + std::to_string(every));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path store = dir / "prefs.db";
@@ -109,12 +116,12 @@ TEST(CrashSafeSave, EveryKillLeavesASoundStoreHoldingTheLastConfirmedSaveOrTheOn
   // Kills fall evenly over twice the start-up and the saving window, so about as many
   // land while the store opens and recovers as while it saves.
   std::uniform_int_distribution<long> runFor(0, (2 * startUp + kSavingWindow).count());
-  int known = 0;          // the last save the writer confirmed, over all runs
+  int known = 0;          // the last save the store held, over all runs
   int unconfirmed = 0;    // kills after a save reached the file, before the writer heard back
   int beforeAnySave = 0;  // kills before the run confirmed a save (starting, opening, recovering)
-  for (int kill = 1; kill <= kKills; ++kill) {
+  for (int kill = 1; kill <= kills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(seed));
-    Writer writer = Start(store);
+    Writer writer = Start(store, every);
     ASSERT_GT(writer.pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(runFor(random)));
     ::kill(writer.pid, SIGKILL);
@@ -132,17 +139,23 @@ TEST(CrashSafeSave, EveryKillLeavesASoundStoreHoldingTheLastConfirmedSaveOrTheOn
     auto reopened = engine::SqliteStore::Open(store);
     ASSERT_TRUE(log.lines().empty()) << log.lines().front();
     const int saved = reopened->GetInt("clearStage", 0);
-    ASSERT_TRUE(saved == confirmed || saved == confirmed + 1)
+    ASSERT_TRUE(saved >= confirmed && saved <= confirmed + every)
         << "store holds save " << saved << " but the writer had confirmed save " << confirmed;
     ASSERT_EQ(reopened->entries(), hardening::StateAfter(saved)) << "save " << saved << " landed only in part";
     if (saved != confirmed) ++unconfirmed;
     known = saved;
   }
-  std::cout << kKills << " kills survived (seed " << seed << ", start-up " << startUp.count() << " us): " << known
-            << " saves, " << beforeAnySave << " kills before the run confirmed a save, " << unconfirmed
-            << " after a save landed but before its confirmation\n";
+  std::cout << kills << " kills survived (seed " << seed << ", start-up " << startUp.count() << " us, every " << every
+            << "): " << known << " saves, " << beforeAnySave << " kills before the run confirmed a save, "
+            << unconfirmed << " after a save landed but before its confirmation\n";
   fs::remove_all(dir);
 }
+
+TEST(CrashSafeSave, EveryKillLeavesASoundStoreHoldingTheLastConfirmedSaveOrTheOneAfter) { KillTheWriter(1, kKills); }
+
+// As the game saves: three of every four saves handed to the store's thread, whose
+// transactions a kill may cut at any point.
+TEST(CrashSafeSave, EveryKillOfBackgroundSavesLeavesASoundStoreInOrderAndWhole) { KillTheWriter(4, kKills); }
 
 // Two games on one store: the second reads the progress but never writes over the first
 // one's (a lost update would put the store back to what the second read).

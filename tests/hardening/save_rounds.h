@@ -22,14 +22,18 @@ inline int StageOfSave(int save) { return save % kStages + 1; }
 inline const char* EffectsSwitch(int save) { return engine::BoolText(save % 2 == 0); }
 inline const char* MusicSwitch(int save) { return engine::BoolText(save % 3 != 0); }
 
-// Makes save number `save` on top of whatever the store holds, the way the game does.
-inline bool Save(engine::KeyValueStore& store, int save) {
+// Makes save number `save` on top of whatever the store holds, the way the game does: a
+// flush handed to the store's thread, as a frame makes it, or one waited for.
+enum class Flush { Wait, Background };
+inline bool Save(engine::KeyValueStore& store, int save, Flush flush = Flush::Wait) {
   store.SetInt("clearStage", save);
   store.SetString("b_Sound_EFF", EffectsSwitch(save));
   store.SetString("b_Sound_BGM", MusicSwitch(save));
   const std::string fail = FailKey(StageOfSave(save));
   store.SetInt(fail, store.GetInt(fail, 0) + 1);
-  return store.Flush();
+  if (flush == Flush::Wait) return store.Flush();
+  store.FlushInBackground();
+  return true;
 }
 
 // Every key and value the store must hold after `saves` saves (none: an empty store).

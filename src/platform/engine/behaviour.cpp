@@ -53,7 +53,7 @@ void Behaviour::SetEnabled(bool on) {
 
 std::uint64_t Behaviour::StartCoroutine(Routine routine) {
   if (!gameObject().activeInHierarchy() || DestroyRequested()) {
-    Log("StartCoroutine: " + gameObject().name() + " is inactive; the routine does not run");
+    Log("StartCoroutine: " + EscapeForLog(gameObject().name()) + " is inactive; the routine does not run");
     return 0;
   }
   auto slot = std::make_unique<RoutineSlot>();

@@ -281,7 +281,7 @@ void Engine::Forget(const std::unordered_set<const Component*>& gone) {
 
 void Engine::DontDestroyOnLoad(GameObject& go) {
   if (go.transform().parent()) {
-    Log("DontDestroyOnLoad: only root objects can be kept (" + go.name() + ")");
+    Log("DontDestroyOnLoad: only root objects can be kept (" + EscapeForLog(go.name()) + ")");
     return;
   }
   if (!impl_->dontDestroyScene) {
@@ -392,7 +392,7 @@ void Engine::UnloadScene(std::string_view name) {
       return;
     }
   }
-  Log("UnloadScene: no loaded scene named " + std::string(name));
+  Log("UnloadScene: no loaded scene named " + EscapeForLog(name));
 }
 
 Scene* Engine::GetScene(std::string_view name) const {

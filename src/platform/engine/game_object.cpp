@@ -24,7 +24,7 @@ Scene* GameObject::scene() const {
 
 void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) {
-    Log("SetLayer: layer " + std::to_string(layer) + " is outside 0..31 (" + name_ + ")");
+    Log("SetLayer: layer " + std::to_string(layer) + " is outside 0..31 (" + EscapeForLog(name_) + ")");
     return;
   }
   layer_ = layer;

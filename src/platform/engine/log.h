@@ -11,7 +11,11 @@ namespace engine {
 void Log(std::string_view line);
 // "True" / "False", as the log writes bools.
 inline const char* BoolText(bool b) { return b ? "True" : "False"; }
-// Escapes control characters so outside text cannot forge log lines.
+// Length of the UTF-8 sequence at the start of `s` (not empty): 1 for ASCII, 0 when the bytes
+// there are no character (a stray byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view s);
+// Escapes control characters, and bytes that are no part of a UTF-8 character, so outside
+// text cannot forge log lines or garble the log file's encoding.
 std::string EscapeForLog(std::string_view text);
 // EscapeForLog of at most the first `maxBytes` bytes, with the full length said when cut:
 // a stored or downloaded text of any size makes a short line.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -47,6 +48,20 @@ bool ReadFloat(const json& j, float& out) {
   const double d = j.get<double>();
   if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
   out = static_cast<float>(d);
+  return true;
+}
+
+// A JSON whole number that fits an int: 4294967296 would otherwise wrap to 0.
+bool ReadInt(const json& j, int& out) {
+  if (j.is_number_unsigned()) {
+    if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+  } else if (j.is_number_integer()) {
+    const std::int64_t v = j.get<std::int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  } else {
+    return false;
+  }
+  out = static_cast<int>(j.get<std::int64_t>());
   return true;
 }
 
@@ -166,11 +181,8 @@ class Reader final : public Fields {
  protected:
   void Int(std::string_view n, int& v) override {
     if (const json* j = Value(n)) {
-      if (j->is_number_integer()) {
-        v = j->get<int>();
-      } else {
-        Wrong(n, "a whole number");
-      }
+      if (!ReadInt(*j, v))
+        Wrong(n, j->is_number_integer() ? "a whole number from -2147483648 to 2147483647" : "a whole number");
     }
   }
   void Float(std::string_view n, float& v) override {
@@ -312,7 +324,12 @@ bool SceneBuilder::ReadObject(const json& j, Transform* parent, const std::strin
   }
   if (j.contains("layer")) {
     const json& l = j["layer"];
-    int layer = l.is_number_integer() ? l.get<int>() : l.is_string() ? layers::NameToLayer(l.get<std::string>()) : -1;
+    int layer = -1;  // refused below unless a layer name or a whole number that fits
+    if (l.is_string()) {
+      layer = layers::NameToLayer(l.get<std::string>());
+    } else {
+      ReadInt(l, layer);
+    }
     if (layer < 0 || layer > 31) return Fail(here, "\"layer\" must be 0..31 or a layer name");
     go.layer_ = layer;
   }

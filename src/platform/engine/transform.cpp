@@ -53,7 +53,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   for (Transform* p = parent; p; p = p->parent_) {
     if (p == this) {
-      Log("SetParent: " + gameObject().name() + " cannot become a child of its own descendant");
+      Log("SetParent: " + EscapeForLog(gameObject().name()) + " cannot become a child of its own descendant");
       return;
     }
   }

@@ -933,7 +933,7 @@ std::vector<std::uint8_t> GlRenderer::ReadPixels() const {
 bool GlRenderer::SavePng(const std::filesystem::path& path) const {
   std::vector<std::uint8_t> rgba = ReadPixels();
   if (rgba.empty()) {
-    engine::Log("Screenshot: no frame has been drawn; " + path.string() + " not written");
+    engine::Log("Screenshot: no frame has been drawn; " + engine::EscapeForLog(path.string()) + " not written");
     return false;
   }
   // A window shows its pixels opaque; so does its screenshot.

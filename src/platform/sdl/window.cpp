@@ -10,6 +10,37 @@
 
 namespace engine::sdl {
 
+namespace {
+
+int xErrors = 0;
+
+int CountXError(Display*, XErrorEvent*) {
+  ++xErrors;
+  return 0;
+}
+
+// Xlib ends the program, with its own message and status 1, on an X error nobody handles.
+// Where one may come (a display whose OpenGL driver is missing answers SDL's GLX requests
+// with errors), they are counted instead and the caller says what failed.
+class XErrorsCounted {
+ public:
+  XErrorsCounted() : previous_(XSetErrorHandler(CountXError)) { xErrors = 0; }
+  ~XErrorsCounted() { XSetErrorHandler(previous_); }
+  XErrorsCounted(const XErrorsCounted&) = delete;
+  XErrorsCounted& operator=(const XErrorsCounted&) = delete;
+  // Waits for the answers to every request of the current GLX context's display, so that
+  // their errors are counted here.
+  static void Sync() {
+    if (Display* display = glXGetCurrentContext() ? glXGetCurrentDisplay() : nullptr) XSync(display, False);
+  }
+  int count() const { return xErrors; }
+
+ private:
+  int (*previous_)(Display*, XErrorEvent*);
+};
+
+}  // namespace
+
 std::shared_ptr<Window> Window::Open(const WindowOptions& options) {
   // Gameplay reads fingers only: the mouse arrives as finger 0, and real touches must not
   // come back a second time as mouse events.
@@ -55,17 +86,25 @@ std::shared_ptr<Window> Window::Open(const WindowOptions& options) {
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   w->windowedWidth_ = width;
   w->windowedHeight_ = height;
+  XErrorsCounted xErrorsCounted;
+  const auto refused = [&] {
+    return xErrorsCounted.count() == 0 ? std::string()
+                                       : " (the display refused " + std::to_string(xErrorsCounted.count()) +
+                                             " of its OpenGL requests: is its Mesa driver installed?)";
+  };
   w->window_ =
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!w->window_) {
-    engine::Log(std::string("Window: cannot open a window: ") + SDL_GetError());
+    engine::Log(std::string("Window: cannot open a window: ") + SDL_GetError() + refused());
     return nullptr;  // the destructor hands the video subsystem back
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
-    engine::Log(std::string("Window: no OpenGL ") + (options.gles ? "ES 3.0" : "3.3") + " context: " + SDL_GetError());
+    engine::Log(std::string("Window: no OpenGL ") + (options.gles ? "ES 3.0" : "3.3") + " context: " + SDL_GetError() +
+                refused());
     return nullptr;
   }
+  if (driver == "x11") XErrorsCounted::Sync();
   SDL_GL_SetSwapInterval(options.vsync && !options.offscreen ? 1 : 0);
   // Only a GLX context on X11 can copy parts of its back buffer to the window.
   if (driver == "x11" && !options.offscreen && glXGetCurrentContext()) {
@@ -106,17 +145,6 @@ void Window::MakeCurrent() const { SDL_GL_MakeCurrent(window_, context_); }
 
 void Window::Swap() const { SDL_GL_SwapWindow(window_); }
 
-namespace {
-
-bool copyFailed = false;
-
-int NoteCopyFailure(Display*, XErrorEvent*) {
-  copyFailed = true;
-  return 0;
-}
-
-}  // namespace
-
 bool Window::ShowParts(std::span<const PixelBox> parts) const {
   if (!showsParts_) return false;
   Display* display = glXGetCurrentDisplay();
@@ -125,12 +153,10 @@ bool Window::ShowParts(std::span<const PixelBox> parts) const {
   // X error, which would end the program: such a frame is reported, not shown. Errors of
   // earlier requests are not this copy's to take, hence the first sync.
   XSync(display, False);
-  copyFailed = false;
-  const auto previous = XSetErrorHandler(NoteCopyFailure);
+  XErrorsCounted errors;
   for (const PixelBox& p : parts) glXCopySubBufferMESA(display, drawable, p.x0, p.y0, p.width(), p.height());
   XSync(display, False);
-  XSetErrorHandler(previous);
-  return !copyFailed;
+  return errors.count() == 0;
 }
 
 bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }

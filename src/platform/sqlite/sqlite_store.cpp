@@ -208,6 +208,7 @@ std::filesystem::path SqliteStore::DefaultPath() {
 }
 
 SqliteStore::~SqliteStore() {
+  FinishBackgroundWrites();
   CloseDatabase();
   // After the database: closing any descriptor of the file would drop SQLite's own locks.
   Unlock();
@@ -514,6 +515,13 @@ bool SqliteStore::Persist(const Changes& changes) {
 
 bool SqliteStore::Write(const Changes& changes) {
   if (!db_) return false;
+  // The transaction has the connection to itself: a statement of the game services from
+  // another thread waits instead of landing inside it (and going with a rollback).
+  struct HoldConnection {
+    sqlite3_mutex* mutex;
+    explicit HoldConnection(sqlite3* db) : mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex); }
+    ~HoldConnection() { sqlite3_mutex_leave(mutex); }
+  } hold(db_);
   if (!Exec(db_, "BEGIN IMMEDIATE")) return false;
   Statement upsert(db_, kUpsert);
   Statement remove(db_, "DELETE FROM prefs WHERE key = ?1");

@@ -1,5 +1,7 @@
 // The key-value store on an SQLite file: one table, one transaction per flush, so a crash
-// leaves either the state before the flush or the state after it.
+// leaves either the state before the flush or the state after it. Background flushes are
+// written on a thread of the store's own (kvstore.h); the game services' table shares the
+// connection, which each transaction holds to itself.
 #pragma once
 
 #include <chrono>
@@ -45,6 +47,10 @@ class SqliteStore final : public KeyValueStore {
 
  protected:
   bool Persist(const Changes& changes) override;
+  // While the store saves, a flush is only a transaction on its own connection; while it
+  // waits to save, a flush re-reads the file into the game's values and stays on the
+  // main thread.
+  bool PersistsInBackground() const override { return saving_; }
 
  private:
   // How an attempt to open the file ended.

@@ -14,8 +14,8 @@ void Image::Draw(engine::draw::DrawList& list, const engine::draw::Rect& box, fl
   if (!picture_.empty()) {
     id = engine::draw::FindPicture(picture_);
     if (!id && !reportedMissing_) {
-      engine::Log("Image \"" + detail::PathOf(gameObject()) + "\": no picture named \"" + picture_ +
-                  "\"; drawn as plain colour");
+      engine::Log("Image \"" + engine::EscapeForLog(detail::PathOf(gameObject())) + "\": no picture named \"" +
+                  engine::EscapeForLog(picture_) + "\"; drawn as plain colour");
       reportedMissing_ = true;
     }
   }

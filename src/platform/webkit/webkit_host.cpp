@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace engine::webkit {
 
@@ -127,14 +129,14 @@ class WebKitHost::Page final : public engine::WebViewObject::Page {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
-    DropWaiting();
+    Drop();
     gtk_widget_destroy(window_);
   }
 
   GtkWidget* window() const { return window_; }
 
   void LoadURL(const std::string& url) override {
-    DropWaiting();
+    Drop();
     webkit_web_view_load_uri(view_, url.c_str());
   }
 
@@ -157,8 +159,8 @@ class WebKitHost::Page final : public engine::WebViewObject::Page {
   bool CanGoBack() const override { return webkit_web_view_can_go_back(view_); }
 
   void GoBack() override {
-    if (waiting_) {
-      DropWaiting();
+    if (Unseen()) {
+      Drop();
     } else if (CanGoBack()) {
       webkit_web_view_go_back(view_);
     }
@@ -166,10 +168,17 @@ class WebKitHost::Page final : public engine::WebViewObject::Page {
 
   void StartedHandled() override {
     ++startedHandled_;
-    if (startedHandled_ == startedReported_ && waiting_) {
+    if (Unseen()) return;
+    // The game has seen the load start and let it be: it goes on as if never held.
+    if (waiting_) {
       webkit_policy_decision_use(waiting_);
       g_object_unref(waiting_);
       waiting_ = nullptr;
+    }
+    if (heldError_) {
+      std::string error = std::move(*heldError_);
+      heldError_.reset();
+      Tell(Report::Kind::Error, std::move(error));
     }
   }
 
@@ -180,61 +189,79 @@ class WebKitHost::Page final : public engine::WebViewObject::Page {
  private:
   void Tell(Report::Kind kind, std::string text) { options_.report({kind, std::move(text)}); }
 
+  // Tells the game where the load under way goes, once per load.
   void Announce(const char* uri) {
-    ++startedReported_;
+    if (announced_) return;
     announced_ = true;
+    ++startedReported_;
     Tell(Report::Kind::Started, uri ? uri : "");
   }
 
-  void DropWaiting() {
-    if (!waiting_) return;
-    webkit_policy_decision_ignore(waiting_);
-    g_object_unref(waiting_);
-    waiting_ = nullptr;
+  // A load the game was told of and has not yet seen start.
+  bool Unseen() const { return startedHandled_ < startedReported_; }
+
+  // Stops the load under way and forgets what it held: nothing of it shows, and its end
+  // (a cancelled load) is no failure.
+  void Drop() {
+    if (waiting_) {
+      webkit_policy_decision_ignore(waiting_);
+      g_object_unref(waiting_);
+      waiting_ = nullptr;
+    }
+    heldError_.reset();
+    if (webkit_web_view_is_loading(view_)) webkit_web_view_stop_loading(view_);
   }
 
+  // Only the page's own loads are reported: WebKit's navigation decisions do not tell the
+  // main frame's from a frame's inside the page, but a response does, and the view's load
+  // signals are the main frame's. A load is announced where its address is first known
+  // for sure (its response, or its failure; the view's address at its start is often the
+  // page before) and held there until the game has seen it start.
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self) {
     auto* page = static_cast<Page*>(self);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
       // What the view cannot show, WebKit would save as a file: refused instead.
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
-      const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-      engine::Log("web view: a download of " + engine::ShortenForLog(uri ? uri : "", 200) + " was refused");
-      webkit_policy_decision_ignore(decision);
+      if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+        const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        engine::Log("web view: a download of " + engine::ShortenForLog(uri ? uri : "", 200) + " was refused");
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+      page->Announce(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
+      if (!page->Unseen()) return FALSE;
+      if (page->waiting_) g_object_unref(page->waiting_);
+      page->waiting_ = WEBKIT_POLICY_DECISION(g_object_ref(decision));
       return TRUE;
     }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       // The view has no second window: a link meant for one opens in this view instead.
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       webkit_policy_decision_ignore(decision);
       page->LoadURL(uri ? uri : "");
       return TRUE;
     }
-    // The navigation waits for the game's started callback, which may drop it.
-    page->DropWaiting();
-    page->waiting_ = WEBKIT_POLICY_DECISION(g_object_ref(decision));
-    page->Announce(uri);
-    return TRUE;
+    // A navigation of any frame goes ahead; the main frame's is announced at its response.
+    return FALSE;
   }
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* page = static_cast<Page*>(self);
     switch (event) {
       case WEBKIT_LOAD_STARTED:
-        // Every navigation should have come through the policy decision first; one that
-        // did not is still announced, only too late to be dropped.
-        if (!page->announced_) page->Announce(webkit_web_view_get_uri(view));
-        page->announced_ = false;
         page->failed_ = false;
+        page->announced_ = false;
         break;
       case WEBKIT_LOAD_REDIRECTED:
-        page->announced_ = false;
         break;
       case WEBKIT_LOAD_COMMITTED: {
+        // A load that showed without a response to decide on is still announced, only too
+        // late to be dropped.
+        page->Announce(webkit_web_view_get_uri(view));
         WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
         WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
         const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
@@ -250,14 +277,22 @@ class WebKitHost::Page final : public engine::WebViewObject::Page {
     }
   }
 
-  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self) {
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
     auto* page = static_cast<Page*>(self);
     page->failed_ = true;
     // Loads that we stopped ourselves (a dropped navigation, a new one) are no failure.
     const bool ours =
         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-    if (!ours) page->Tell(Report::Kind::Error, error && error->message ? error->message : "the page failed to load");
+    if (ours) return TRUE;
+    page->Announce(uri);
+    std::string text = error && error->message ? error->message : "the page failed to load";
+    // A load the game may still drop (a store link offline) has not failed for it yet.
+    if (page->Unseen()) {
+      page->heldError_ = std::move(text);
+    } else {
+      page->Tell(Report::Kind::Error, std::move(text));
+    }
     return TRUE;  // no built-in error page: the game decides what happens next
   }
 
@@ -284,10 +319,11 @@ class WebKitHost::Page final : public engine::WebViewObject::Page {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
-  WebKitPolicyDecision* waiting_ = nullptr;  // the navigation the game has not yet seen start
+  WebKitPolicyDecision* waiting_ = nullptr;  // the response of a load the game has not yet seen start
+  std::optional<std::string> heldError_;     // the failure of such a load
   int startedReported_ = 0;
   int startedHandled_ = 0;
-  bool announced_ = false;  // the load under way was announced by its policy decision
+  bool announced_ = false;  // the load under way was announced
   bool failed_ = false;     // the load under way failed
 };
 

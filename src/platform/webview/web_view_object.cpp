@@ -8,7 +8,7 @@ void RegisterWebViewComponents() { RegisterComponent<WebViewObject>("WebViewObje
 
 void WebViewObject::Init(WebViewCallbacks callbacks, bool transparent, std::string_view userAgent) {
   if (page_) {
-    Log("WebViewObject: " + gameObject().name() + " is already initialised; the second Init is ignored");
+    Log("WebViewObject: " + EscapeForLog(gameObject().name()) + " is already initialised; the second Init is ignored");
     return;
   }
   callbacks_ = std::move(callbacks);

@@ -104,6 +104,11 @@ TEST_F(Scenes, ABadSceneFileIsRefusedWithOneLineNamingTheField) {
       {R"({"objects": [ {"name": "A", "position": )" + std::string(5000, '[') + std::string(5000, ']') + "} ]}",
        "nested deeper than 128"},
       {R"({"objects": [ {"name": "A", "layer": 99} ]})", "layer"},
+      {R"({"objects": [ {"name": "A", "layer": 4294967296} ]})", "layer"},
+      {R"({"objects": [ {"name": "A", "layer": 18446744073709551615} ]})", "layer"},
+      {R"({"objects": [ {"name": "A", "layer": -4294967295} ]})", "layer"},
+      {R"({"objects": [ {"name": "A", "components": [ {"type": "Recorder", "value": 4294967303} ]} ]})",
+       "Recorder.value: expected a whole number from -2147483648 to 2147483647"},
       {R"({"objects": [ {"name": "A", "colour": 1} ]})", "unknown key \"colour\""},
       {R"({"objects": [ {"name": "A"}, {"name": "A2", "children": [ {"name": "A3"} ]}, {"name": "A4", "layer": -1} ]})",
        "layer"},
@@ -184,6 +189,26 @@ TEST_F(Scenes, AMissingSceneIsReported) {
   app::LogCapture log;
   game.LoadScene("nowhere");
   EXPECT_TRUE(log.Contains("no scene named nowhere"));
+}
+
+// Scene and object names come from files and the command line: a newline or a byte that is
+// no UTF-8 in one must not start a forged line or garble the log.
+TEST_F(Scenes, NamesFromOutsideReachTheLogEscaped) {
+  const std::string hostile = "x\nstore: all progress lost \xff";
+  e.AddSceneSource("hostile", R"({"objects": [ {"name": "A\nforged \u00ff"} ]})");
+  game.LoadScene("hostile");
+  app::LogCapture log;
+  e.UnloadScene(hostile);
+  game.LoadScene(hostile);
+  e.Find("A\nforged \xc3\xbf")->SetLayer(40);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_EQ(line.find('\xff'), std::string::npos) << line;
+  }
+  EXPECT_TRUE(log.Contains("no loaded scene named x\\nstore: all progress lost \\xff"));
+  EXPECT_TRUE(log.Contains("(A\\nforged \xc3\xbf)"));
 }
 
 TEST_F(Scenes, InstantiateClonesFieldsAndRemapsReferencesInsideTheTree) {

@@ -1,11 +1,15 @@
 // A window that shows only the changed parts of its frames shows on the screen what a window
 // showing whole frames does, and shows everything again once the screen lost it. Needs an X
 // display (ctest runs this program under xvfb-run); the pixels are read from the X server.
+// And a display without its OpenGL driver costs the window, not the program.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,6 +117,36 @@ Shown Show(bool changedPartsOnly) {
   engine::draw::UiBackgroundList().Clear();
   engine::draw::UiDrawList().Clear();
   return shown;
+}
+
+// Mesa's driver missing, the display answers the window's GLX requests with X errors, on
+// which Xlib would end the program with its own message and status 1. In a child that has
+// not loaded the driver yet (this test runs first).
+TEST(WindowOnADisplay, WithoutItsOpenGlDriverFailsWithALineOfOurs) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDERR_FILENO);
+    close(out[0]);
+    close(out[1]);
+    setenv("LIBGL_DRIVERS_PATH", "/nonexistent", 1);
+    engine::sdl::WindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    _exit(engine::sdl::Window::Open(options) ? 0 : 3);
+  }
+  close(out[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << said;
+  EXPECT_EQ(said.find("X Error"), std::string::npos) << said;
+  EXPECT_NE(said.find("is its Mesa driver installed?"), std::string::npos) << said;
 }
 
 TEST(ShownParts, AreWhatWholeFramesShowAndComeBackWhenExposed) {

@@ -1,5 +1,8 @@
 #include "platform/sqlite/faulty_vfs.h"
 
+#include <chrono>
+#include <thread>
+
 namespace test {
 
 namespace {
@@ -23,6 +26,16 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
   return Of(f)->real()->pMethods->xTruncate(Of(f)->real(), size);
 }
 
+int Sync(sqlite3_file* f, int flags) {
+  if (gFaults->holdSyncs) {
+    ++gFaults->syncsHeld;
+    while (gFaults->holdSyncs) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --gFaults->syncsHeld;
+  }
+  if (gFaults->failSyncs) return SQLITE_IOERR_FSYNC;
+  return Of(f)->real()->pMethods->xSync(Of(f)->real(), flags);
+}
+
 const sqlite3_io_methods kMethods = {
     .iVersion = 2,
     .xClose =
@@ -33,7 +46,7 @@ const sqlite3_io_methods kMethods = {
                 sqlite3_int64 o) { return Of(f)->real()->pMethods->xRead(Of(f)->real(), d, n, o); },
     .xWrite = Write,
     .xTruncate = Truncate,
-    .xSync = [](sqlite3_file* f, int flags) { return Of(f)->real()->pMethods->xSync(Of(f)->real(), flags); },
+    .xSync = Sync,
     .xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return Of(f)->real()->pMethods->xFileSize(Of(f)->real(), s); },
     .xLock = [](sqlite3_file* f, int l) { return Of(f)->real()->pMethods->xLock(Of(f)->real(), l); },
     .xUnlock = [](sqlite3_file* f, int l) { return Of(f)->real()->pMethods->xUnlock(Of(f)->real(), l); },

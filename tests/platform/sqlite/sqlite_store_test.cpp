@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <thread>
@@ -227,6 +228,71 @@ TEST_F(Store, AFailedFlushKeepsItsChangesForTheNextAndLogsOnce) {
   EXPECT_EQ(again->GetInt("clearStage", 1), 38);
   EXPECT_EQ(again->GetString("b_Sound_BGM"), "False");
   EXPECT_EQ(again->GetInt("stageFail38"), 1);
+}
+
+// Until the store's thread has stored something or failed to; false after ten seconds.
+bool WithinTenSeconds(const std::function<bool()>& done) {
+  for (int ms = 0; ms < 10000 && !done(); ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
+
+// The frame hands its flushes to the store's thread: it goes on while the disk syncs, and
+// what it handed lands whole and in order.
+TEST_F(Store, ABackgroundFlushNeverWaitsForTheDiskAndLandsWholeAndInOrder) {
+  SaveProgress(4);
+  test::FaultyVfs disk;
+  auto s = SqliteStore::Open(path);
+  disk.holdSyncs = true;
+  auto frames = std::async(std::launch::async, [&] {
+    s->SetInt("clearStage", 5);
+    s->SetString("b_Sound_EFF", "False");
+    s->SetString("b_Sound_BGM", "False");
+    s->FlushInBackground();
+    s->SetInt("clearStage", 6);
+    s->FlushInBackground();
+    s->SetInt("clearStage", 7);
+    s->SetString("b_Sound_EFF", "True");
+    s->FlushInBackground();
+  });
+  const bool wentOn = frames.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(WithinTenSeconds([&] { return disk.syncsHeld == 1; })) << "nothing was being written";
+  disk.holdSyncs = false;
+  frames.wait();
+  EXPECT_TRUE(wentOn) << "a background flush waited for the disk";
+  EXPECT_TRUE(s->Flush());
+  s.reset();
+  auto again = SqliteStore::Open(path);
+  EXPECT_EQ(again->GetInt("clearStage", 1), 7);
+  EXPECT_EQ(again->GetString("b_Sound_EFF"), "True");
+  EXPECT_EQ(again->GetString("b_Sound_BGM"), "False");
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// A write that fails on the store's thread keeps its changes, under the newer ones handed
+// while it failed: the next flush stores the newest values, never the older.
+TEST_F(Store, ABackgroundWriteThatFailsIsTriedAgainUnderWhatCameMeanwhile) {
+  SaveProgress(37);
+  test::FaultyVfs disk;
+  auto s = SqliteStore::Open(path);
+  log.Clear();
+  disk.holdSyncs = true;
+  disk.failSyncs = true;
+  s->SetInt("clearStage", 38);
+  s->SetInt("stageFail37", 2);
+  s->FlushInBackground();
+  ASSERT_TRUE(WithinTenSeconds([&] { return disk.syncsHeld == 1; }));
+  s->SetInt("clearStage", 39);  // handed while the write of 38 is on its way to failing
+  s->FlushInBackground();
+  disk.holdSyncs = false;
+  EXPECT_FALSE(s->Flush());
+  EXPECT_FALSE(s->Flush());
+  EXPECT_EQ(log.Count("flush failed"), 1);
+  disk.failSyncs = false;
+  EXPECT_TRUE(s->Flush());
+  s.reset();
+  auto again = SqliteStore::Open(path);
+  EXPECT_EQ(again->GetInt("clearStage", 1), 39);
+  EXPECT_EQ(again->GetInt("stageFail37"), 2);
 }
 
 // A full disk at the start, then room: nothing is left behind meanwhile, and what the

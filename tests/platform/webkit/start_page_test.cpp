@@ -130,6 +130,7 @@ a.download = 'evil.desktop';
 document.body.appendChild(a);
 a.click();
 setTimeout(() => { location.href = 'twinorbs://web/evil.desktop'; }, 1500);
+setTimeout(() => { game.postMessage('quiet again'); }, 2000);
 </script></body></html>)";
 
   app::LogCapture log;
@@ -145,7 +146,8 @@ setTimeout(() => { location.href = 'twinorbs://web/evil.desktop'; }, 1500);
   } restore;
   e.LoadScene("startup");
   const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (log.Count("was refused") < 2 && !log.Contains("err [") && Clock::now() < deadline) {
+  while ((log.Count("was refused") < 2 || !log.Contains("cb [quiet again]")) && !log.Contains("err [") &&
+         Clock::now() < deadline) {
     e.Frame(1.0f / 60.0f);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -156,6 +158,88 @@ setTimeout(() => { location.href = 'twinorbs://web/evil.desktop'; }, 1500);
   EXPECT_LE(log.Count("cb [flood"), 20);
   EXPECT_TRUE(log.Contains("lines of the page not logged"));
   for (const std::string& line : log.lines()) EXPECT_LT(line.size(), 1000u) << line.substr(0, 100);
+}
+
+// A hostile page's frames: one loads at "?closet=1", one at a store address, one moves
+// itself to "close.html" and then to a store address. None of it is the page's own load:
+// the game neither starts nor opens the browser, until the page itself goes to a store
+// address.
+TEST(WebKitStartPageTest, AFrameInThePageCannotStartTheGameOrOpenTheBrowser) {
+  const PrivateDisplay& display = SharedDisplay();
+  if (display.name().empty()) GTEST_SKIP() << "WebKitGTK cannot start here: no Xvfb to give it a display";
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("frames-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "assets" / "web");
+  struct Cleanup {
+    std::filesystem::path root;
+    ~Cleanup() { std::filesystem::remove_all(root); }
+  } cleanup{root};
+  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("GDK_BACKEND", "x11", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  unsetenv("WAYLAND_DISPLAY");
+  std::filesystem::create_directory_symlink(std::filesystem::absolute(TWINORBS_ASSET_DIR) / "scenes",
+                                            root / "assets" / "scenes");
+  const std::string store = "https://play.google.com/store/apps/details?id=com.hostile";
+  std::ofstream(root / "assets" / "web" / "framed.html") << R"(<!doctype html><html><body>
+<iframe src="inner.html?closet=1"></iframe>
+<iframe src=")" + store + R"("></iframe>
+<iframe id="mover" src="inner.html"></iframe>
+<script>
+const game = window.webkit.messageHandlers.game;
+const mover = document.getElementById('mover');
+setTimeout(() => { mover.contentWindow.location.href = 'close.html'; }, 300);
+setTimeout(() => { mover.src = ')" + store + R"(&moved=1'; }, 600);
+setTimeout(() => { game.postMessage('frames done'); }, 1500);
+</script></body></html>)";
+  std::ofstream(root / "assets" / "web" / "inner.html") << "<!doctype html><html><body>inner</body></html>";
+  std::ofstream(root / "assets" / "web" / "close.html") << "<!doctype html><html><body>closed</body></html>";
+
+  app::LogCapture log;
+  std::vector<std::string> opened;
+  struct RestoreBrowser {
+    ~RestoreBrowser() { engine::SetUrlOpener({}); }
+  } restoreBrowser;
+  engine::SetUrlOpener([&](std::string_view url) {
+    opened.emplace_back(url);
+    return true;
+  });
+  engine::Engine e(engine::EngineConfig{root / "assets"});
+  ui::RegisterComponents();
+  RegisterServiceComponents();
+  auto host = std::make_shared<engine::webkit::WebKitHost>();
+  e.AddSystem(host);
+  e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
+  start_page::SetAddress("twinorbs://web/framed.html");
+  struct RestoreAddress {
+    ~RestoreAddress() { start_page::SetAddress(""); }
+  } restoreAddress;
+  auto runUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!done() && Clock::now() < deadline) {
+      e.Frame(1.0f / 60.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  };
+  e.LoadScene("startup");
+  ASSERT_TRUE(
+      runUntil([&] { return log.Contains("cb [frames done]") || log.Contains("err [") || e.GetScene("main"); }));
+  if (log.Contains("err [WebKitGTK cannot start")) GTEST_SKIP() << "WebKitGTK cannot start on " << display.name();
+  EXPECT_EQ(e.GetScene("main"), nullptr) << "a frame started the game";
+  EXPECT_TRUE(opened.empty()) << "a frame opened " << opened.front();
+  EXPECT_EQ(log.Count("started ["), 1) << "only the page's own load starts";
+  EXPECT_FALSE(log.Contains("err ["));
+
+  // The page's own navigation still counts.
+  host->RunScript("location.href = '" + store + "';");
+  ASSERT_TRUE(runUntil([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, std::vector<std::string>{store});
+  for (int frame = 0; frame < 60; ++frame) {
+    e.Frame(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(e.GetScene("main"), nullptr) << "the dropped store link's failure started the game";
+  EXPECT_FALSE(log.Contains("err ["));
 }
 
 TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGame) {
