@@ -111,7 +111,7 @@ void RegisterTypes() {
   engine::RegisterPhysicsComponents();
   engine::RegisterRenderComponents();
   engine::RegisterAudioComponents();
-  RegisterGameplayComponents();
+  gameplay::RegisterGameplayComponents();
 }
 
 // An engine with the stage loaded and its pieces settled by one frame.

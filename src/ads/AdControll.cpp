@@ -42,7 +42,7 @@ void AdControll::Init() {
   started = true;
   gate.Open(*this);
   client = VexaClient::BuildClient();
-  RouteClientReports(*client, gate);
+  vexa::RouteClientReports(*client, gate);
   client->SetBannerGravity(BannerMode::BOTTOM);
   client->Init(adTolvicBannerId, adTolvicInterstitialId, adTolvicRewardBasedVideoId);
   engine::admob::MobileAds::Initialize([] {});

@@ -19,13 +19,13 @@ void RegisterGameComponents() {
   engine::RegisterRenderComponents();
   engine::RegisterAudioComponents();
   ui::RegisterComponents();
-  RegisterSoundComponents();
-  RegisterShellComponents();
+  sound::RegisterSoundComponents();
+  shell::RegisterShellComponents();
   engine::RegisterComponent<AdControll>("AdControll");
   engine::RegisterComponent<GuideMain>("GuideMain");
   engine::RegisterPhysicsComponents();
-  RegisterGameplayComponents();
-  RegisterServiceComponents();
+  gameplay::RegisterGameplayComponents();
+  services::RegisterServiceComponents();
 }
 
 }  // namespace app

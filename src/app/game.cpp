@@ -124,7 +124,7 @@ std::optional<int> AddInputFiles(engine::Engine& e, const GameOptions& options) 
   if (!options.replay.empty()) {
     std::string text, error;
     std::vector<ReplayEvent> events;
-    if (!engine::ReadFile(options.replay, text, kMaxReplayBytes, &error)) {
+    if (!engine::ReadFile(options.replay, text, kMaxReplayBytes, error)) {
       engine::Log("replay " + engine::EscapeForLog(options.replay) + ": cannot be read (" + error + ")");
       return 2;
     }
@@ -238,7 +238,7 @@ std::vector<AfterFrame> AfterFrameSteps(Run& run) {
       if (frame != 1 || e.GetScene("main")) return;
       engine::Scene* stage = e.GetScene(stages::SceneName(n));
       if (!stage) engine::Log("--stage " + std::to_string(n) + ": the stage did not load; opening the title");
-      if (!stage || RefuseStageWithoutManager(*stage)) e.LoadScene("main");
+      if (!stage || StageLoadGuard::RefuseStageWithoutManager(*stage)) e.LoadScene("main");
     });
   return steps;
 }

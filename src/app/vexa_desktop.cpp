@@ -67,9 +67,9 @@ class GameClock final : public engine::System {
 
 }  // namespace
 
-std::shared_ptr<engine::System> VexaGameClock() { return std::make_shared<GameClock>(); }
+std::shared_ptr<engine::System> app::VexaGameClock() { return std::make_shared<GameClock>(); }
 
-bool ConnectVexaToDesktop(const engine::sim::AdProfile& profile, bool gameClock) {
+bool app::ConnectVexaToDesktop(const engine::sim::AdProfile& profile, bool gameClock) {
   std::optional<java::Class> vexa = java::Class::Find(kVexaClass);
   if (!vexa) {
     engine::Log("Vexa: the SDK's Java side is missing; it keeps its own behaviour");

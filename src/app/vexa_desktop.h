@@ -8,6 +8,8 @@
 #include "platform/engine.h"
 #include "platform/sim/ad_profile.h"
 
+namespace app {
+
 // Once the Java bridge is up; false (with one log line) when the SDK's classes cannot be
 // reached, and the SDK keeps its own behaviour. With `gameClock` its delays run on the
 // clock that VexaGameClock moves instead of the wall clock.
@@ -17,3 +19,5 @@ bool ConnectVexaToDesktop(const engine::sim::AdProfile& profile, bool gameClock)
 // falls due has reached the game before the next frame. For headless runs, which run far
 // faster than real time: the SDK then answers at the game time a window would see.
 std::shared_ptr<engine::System> VexaGameClock();
+
+}  // namespace app

@@ -16,7 +16,7 @@ std::optional<WindowMemory> ReadWindowMemory(const std::filesystem::path& file) 
   std::error_code ec;
   if (file.empty() || !std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return std::nullopt;
   std::string text, why;
-  if (!engine::ReadFile(file, text, kMaxWindowMemoryBytes, &why)) {
+  if (!engine::ReadFile(file, text, kMaxWindowMemoryBytes, why)) {
     engine::Log("Window: " + engine::EscapeForLog(file.string()) + " " + why +
                 "; the window opens at its default size");
     return std::nullopt;

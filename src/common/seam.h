@@ -5,12 +5,15 @@
 // as the controller's own accessor would.
 #pragma once
 
+#include <utility>
+
 template <class Interface>
 class Seam {
  public:
   using Finder = Interface* (*)();
-  // Main thread, at start-up; installing again replaces the finder.
-  static void Install(Finder find) { find_ = find; }
+  // Main thread, at start-up; installing again replaces the finder. Answers the finder it
+  // replaced, so that a test standing in for the controller can put the shell's back.
+  static Finder Install(Finder find) { return std::exchange(find_, find); }
   static Interface* Find() { return find_ ? find_() : nullptr; }
 
  private:

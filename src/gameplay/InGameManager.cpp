@@ -2,6 +2,7 @@
 
 #include "common/stages.h"
 #include "gameplay/PlayerFire.h"
+#include "gameplay/piece_kinds.h"
 #include "gameplay/play_area.h"
 #include "gameplay/play_context.h"
 #include "gameplay/stage_check.h"
@@ -45,9 +46,9 @@ void InGameManager::Describe(engine::Fields& f) {
 bool InGameManager::RefuseBadStage() {
   engine::Scene* stage = gameObject().scene();
   if (!stage) return false;
-  auto problem = stage_check::FindProblem(*stage);
-  if (!problem) return false;
-  engine::Log("stage " + engine::EscapeForLog(stage_check::StageFile(stage->name())) + ": " + *problem +
+  std::string problem;
+  if (stage_check::IsPlayable(*stage, problem)) return false;
+  engine::Log("stage " + engine::EscapeForLog(stage_check::StageFile(stage->name())) + ": " + problem +
               "; back to the title");
   // Nothing of the stage may act on the frames it has left.
   for (engine::GameObject* root : stage->roots()) root->SetActive(false);
@@ -207,31 +208,23 @@ void InGameManager::DestoryEff(engine::Vector3 pos, bool bigSize, Landmark::TYPE
   auto slot = [this](std::size_t i) {
     return i < g_eff_block_broken_small.size() ? g_eff_block_broken_small[i] : engine::Ref<engine::GameObject>();
   };
+  const piece_kinds::PieceKind& kind = piece_kinds::Of(type);
   engine::Ref<engine::GameObject> effect;
-  SoundManager::Sound sound = SoundManager::_destroy_basic;
-  switch (type) {
-    case Landmark::_ONEWAY:
-      effect = slot(3);
+  switch (kind.broken) {
+    case piece_kinds::BrokenLook::Slot0:
+    case piece_kinds::BrokenLook::Slot1:
+    case piece_kinds::BrokenLook::Slot2:
+    case piece_kinds::BrokenLook::Slot3:
+      effect = slot(static_cast<std::size_t>(kind.broken));
       break;
-    case Landmark::_BOUNCE:
-      effect = slot(2);
-      break;
-    case Landmark::_STICK:
-      effect = slot(1);
-      break;
-    case Landmark::_DIE:
+    case piece_kinds::BrokenLook::Bomb:
       effect = g_eff_block_die_bomb_broken;
-      sound = SoundManager::_destroy_die;
       break;
-    case Landmark::_SizeChange:
+    case piece_kinds::BrokenLook::SizeUpOrDown:
       effect = bigSize ? g_eff_block_SizeUp_broken : g_eff_block_Sizedown_broken;
-      sound = SoundManager::_destroy_sizeChange;
-      break;
-    default:
-      effect = slot(0);
       break;
   }
-  play_context::PlayEffect(sound);
+  play_context::PlayEffect(kind.brokenSound);
   ShowEffect(effect, pos);
   ++destoryNum;
 }

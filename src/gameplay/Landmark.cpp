@@ -13,12 +13,9 @@ void Landmark::Describe(engine::Fields& f) {
   f("mWAY", mWAY);
 }
 
-bool Landmark::IsTriggerKind(TYPE t) {
-  const PieceKind* kind = FindPieceKind(t);
-  return kind && kind->trigger;
-}
+bool Landmark::IsTriggerKind(TYPE t) { return piece_kinds::Of(t).trigger; }
 
-bool Landmark::IsKnownKind(TYPE t) { return FindPieceKind(t) != nullptr; }
+bool Landmark::IsKnownKind(TYPE t) { return piece_kinds::Find(t) != nullptr; }
 
 bool Landmark::OpensFor(WAY way, engine::Vector3 velocity) {
   switch (way) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gameplay/InGameManager.h"
+#include "gameplay/piece_kinds.h"
 #include "gameplay/piece_look.h"
 #include "gameplay/play_area.h"
 #include "gameplay/play_context.h"
@@ -235,6 +236,11 @@ void PlayerFire::fire(engine::Vector3 force) {
 
 // ---------------------------------------------------------------------------------------
 // Zones
+//
+// The contact rules of a ball in normal flight name every kind, so that a new kind cannot
+// be added without its rule being written here (the compiler's -Wswitch); a number no
+// kind has falls through them untouched. What breaking a piece shows, and what the aim
+// line foresees, are read from the table of kinds.
 
 void PlayerFire::OnTriggerEnter(engine::Collider& other) {
   if (play_context::PassItemOn()) {
@@ -262,7 +268,11 @@ void PlayerFire::OnTriggerEnter(engine::Collider& other) {
         manager->DieEff(piece->mTYPE == Landmark::_DIE ? play_context::FailReason::DeadlyZone
                                                        : play_context::FailReason::GameOverZone);
       return;
-    default:
+    case Landmark::_Wind:  // blows while the ball is inside
+    case Landmark::_NONE:
+    case Landmark::_ONEWAY:
+    case Landmark::_BOUNCE:
+    case Landmark::_STICK:
       return;
   }
 }
@@ -283,34 +293,22 @@ void PlayerFire::BreakOnTrigger(engine::Collider& other) {
     // piece: broken one by one as the ball flies through, shown as its parent's kind.
     Landmark* parentPiece = PieceOfParent(hit.transform());
     engine::Destroy(hit);
-    if (!parentPiece || !manager) return;
-    switch (parentPiece->mTYPE) {
-      case Landmark::_NONE:
-      case Landmark::_ONEWAY:
-      case Landmark::_BOUNCE:
-      case Landmark::_STICK:
-      case Landmark::_DIE:
-        manager->DestoryEff(where, big, parentPiece->mTYPE);
-        return;
-      default:
-        return;
-    }
+    if (parentPiece && manager && piece_kinds::Of(parentPiece->mTYPE).blocksShowBreak)
+      manager->DestoryEff(where, big, parentPiece->mTYPE);
+    return;
   }
-  switch (piece->mTYPE) {
-    case Landmark::_NONE:
-    case Landmark::_BOUNCE:
-    case Landmark::_STICK:
-    case Landmark::_DIE:
+  switch (piece_kinds::Of(piece->mTYPE).breaking) {
+    case piece_kinds::Breaking::FliesThrough:
+      return;
+    case piece_kinds::Breaking::Breaks:
       breakIt(big, piece->mTYPE);
       return;
-    case Landmark::_SizeChange:
-      breakIt(piece->changeSize > 1, Landmark::_SizeChange);
+    case piece_kinds::Breaking::BreaksBySize:
+      breakIt(piece->changeSize > 1, piece->mTYPE);
       return;
-    case Landmark::_GAMEOVER:
+    case piece_kinds::Breaking::Fails:
       if (mRigidbody) mRigidbody->SetKinematic(true);
       if (manager) manager->DieEff(play_context::FailReason::GameOverZone);
-      return;
-    default:
       return;
   }
 }
@@ -432,8 +430,10 @@ void PlayerFire::ReactToContact(const engine::Collision& hit) {
       // A solid deadly piece only stops the ball; death comes from zones.
       mRigidbody->SetKinematic(true);
       return;
-    default:
-      return;
+    case Landmark::_Velocity:
+    case Landmark::_SizeChange:
+    case Landmark::_Wind:
+      return;  // zones, which the ball flies through
   }
 }
 

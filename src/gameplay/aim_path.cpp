@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gameplay/piece_kinds.h"
+
 namespace aim {
 
 namespace {
@@ -165,28 +167,18 @@ class Walk {
     const Vector3 unit = v_ / speed;
     points_.push_back(from + unit * hit.distance);
     if (hit.moving) return End(Ending::Unforeseen);
-    if (hit.piece) {
-      switch (hit.piece->mTYPE) {
-        case Landmark::_STICK:
-        case Landmark::_DIE:
-        case Landmark::_GAMEOVER:
-          return End(Ending::Stop);
-        case Landmark::_Wind:
-        case Landmark::_SizeChange:
-        case Landmark::_Velocity:
-          return End(Ending::Unforeseen);
-        case Landmark::_ONEWAY:
-          if (Landmark::OpensFor(hit.piece->mWAY, v_)) {
-            // Creeps on until a cast starts inside the wall, which no cast reports: from
-            // there the line goes on through.
-            points_.back() = from + unit * kCreepStep;
-            Elapse(kCreepStep / speed);
-            return true;
-          }
-          break;
-        default:
-          break;
-      }
+    // Geometry without a piece has no rule: the physics world's own response, which never
+    // bounces, slides the ball along it, elastic or not. Unknown kinds have none either.
+    const piece_kinds::AimRule rule =
+        hit.piece ? piece_kinds::Of(hit.piece->mTYPE).aimRule : piece_kinds::AimRule::Slide;
+    if (rule == piece_kinds::AimRule::Stop) return End(Ending::Stop);
+    if (rule == piece_kinds::AimRule::Unforeseen) return End(Ending::Unforeseen);
+    if (rule == piece_kinds::AimRule::OneWay && Landmark::OpensFor(hit.piece->mWAY, v_)) {
+      // Creeps on until a cast starts inside the wall, which no cast reports: from there
+      // the line goes on through.
+      points_.back() = from + unit * kCreepStep;
+      Elapse(kCreepStep / speed);
+      return true;
     }
     const float touch = hit.touch < 0 ? hit.distance : hit.touch;
     points_.back() = from + unit * ContactDistance(hit, speed, touch);
@@ -214,20 +206,19 @@ class Walk {
       v_ = math::Reflect(v_, n);
       return true;
     };
-    // Geometry without a piece has no rule: the physics world's own response, which never
-    // bounces, slides the ball along it, elastic or not.
-    if (!hit.piece) return slide();
-    switch (hit.piece->mTYPE) {
-      case Landmark::_NONE:
-      case Landmark::_ONEWAY:  // closed
+    switch (rule) {
+      case piece_kinds::AimRule::Wall:
+      case piece_kinds::AimRule::OneWay:  // closed
         return wall();
-      case Landmark::_BOUNCE:
+      case piece_kinds::AimRule::Bounce:
         v_ = math::Reflect(v_, n);
         return true;
-      default:
-        // Unknown kinds have no rule either; the physics world stops the ball against them.
-        return slide();
+      case piece_kinds::AimRule::Slide:
+      case piece_kinds::AimRule::Stop:
+      case piece_kinds::AimRule::Unforeseen:
+        break;
     }
+    return slide();
   }
 
   bool End(Ending why) {

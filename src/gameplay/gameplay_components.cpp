@@ -12,7 +12,7 @@
 #include "gameplay/stage_moments.h"
 #include "gameplay/stage_starter.h"
 
-void RegisterGameplayComponents() {
+void gameplay::RegisterGameplayComponents() {
   engine::RegisterComponent<Landmark>("Landmark");
   engine::RegisterComponent<PlayerFire>("PlayerFire");
   engine::RegisterComponent<InGameManager>("InGameManager");

@@ -2,4 +2,6 @@
 // and the small stage behaviours) for scene files. Idempotent; call once at start-up.
 #pragma once
 
+namespace gameplay {
 void RegisterGameplayComponents();
+}  // namespace gameplay

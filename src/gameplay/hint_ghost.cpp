@@ -116,11 +116,12 @@ std::filesystem::path FlightPath(const std::filesystem::path& assetDir, const st
 
 std::optional<Flight> LoadFlight(const std::filesystem::path& assetDir, const std::string& sceneName) {
   std::filesystem::path path = FlightPath(assetDir, sceneName);
-  std::string text;
+  std::string text, error;
   // A stage without a shipped flight simply has no hint.
   if (!std::filesystem::exists(path)) return std::nullopt;
-  if (!engine::ReadFile(path, text, 4u << 20)) {
-    engine::Log("hint flight " + engine::EscapeForLog(path.string()) + ": cannot be read; no hint for this stage");
+  if (!engine::ReadFile(path, text, 4u << 20, error)) {
+    engine::Log("hint flight " + engine::EscapeForLog(path.string()) + ": cannot be read (" + error +
+                "); no hint for this stage");
     return std::nullopt;
   }
   return ParseFlight(text, path.string());

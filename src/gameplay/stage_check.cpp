@@ -5,6 +5,7 @@
 #include "gameplay/InGameManager.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/PlayerFire.h"
+#include "gameplay/piece_kinds.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 
@@ -25,7 +26,12 @@ std::vector<engine::GameObject*> ObjectsOf(const engine::Scene& stage) {
 
 std::string Quoted(const engine::GameObject& go) { return "'" + engine::EscapeForLog(go.name()) + "'"; }
 
-std::optional<std::string> ManagerProblem(const InGameManager& m) {
+bool Refuse(std::string& error, std::string why) {
+  error = std::move(why);
+  return false;
+}
+
+bool ManagerIsSound(const InGameManager& m, std::string& error) {
   const std::pair<const char*, const engine::Ref<engine::GameObject>*> templates[] = {
       {"g_eff_destroy", &m.g_eff_destroy},
       {"g_eff_fusion_result", &m.g_eff_fusion_result},
@@ -35,49 +41,50 @@ std::optional<std::string> ManagerProblem(const InGameManager& m) {
       {"g_eff_block_SizeUp_broken", &m.g_eff_block_SizeUp_broken},
   };
   for (auto& [field, ref] : templates)
-    if (!*ref) return std::string("InGameManager has no ") + field;
+    if (!*ref) return Refuse(error, std::string("InGameManager has no ") + field);
   if (m.g_eff_block_broken_small.size() < 4)
-    return "InGameManager needs 4 templates in g_eff_block_broken_small, has " +
-           std::to_string(m.g_eff_block_broken_small.size());
+    return Refuse(error, "InGameManager needs 4 templates in g_eff_block_broken_small, has " +
+                             std::to_string(m.g_eff_block_broken_small.size()));
   for (std::size_t i = 0; i < m.g_eff_block_broken_small.size(); ++i)
     if (!m.g_eff_block_broken_small[i])
-      return "InGameManager has no g_eff_block_broken_small[" + std::to_string(i) + "]";
-  return std::nullopt;
+      return Refuse(error, "InGameManager has no g_eff_block_broken_small[" + std::to_string(i) + "]");
+  return true;
 }
 
-std::optional<std::string> BallProblem(const PlayerFire& ball) {
+bool BallIsSound(const PlayerFire& ball, std::string& error) {
   const engine::GameObject& go = ball.gameObject();
-  if (!go.GetComponent<engine::SphereCollider>()) return "ball " + Quoted(go) + " has no SphereCollider";
-  if (!go.GetComponent<engine::Rigidbody>()) return "ball " + Quoted(go) + " has no Rigidbody";
-  if (!ball.g_itemEff) return "ball " + Quoted(go) + " has no g_itemEff";
-  return std::nullopt;
+  if (!go.GetComponent<engine::SphereCollider>()) return Refuse(error, "ball " + Quoted(go) + " has no SphereCollider");
+  if (!go.GetComponent<engine::Rigidbody>()) return Refuse(error, "ball " + Quoted(go) + " has no Rigidbody");
+  if (!ball.g_itemEff) return Refuse(error, "ball " + Quoted(go) + " has no g_itemEff");
+  return true;
 }
 
-std::optional<std::string> PieceProblem(const Landmark& piece) {
-  const engine::GameObject& go = piece.gameObject();
-  if (piece.mTYPE == Landmark::_Velocity && piece.addVelocity == 0)
-    return "velocity zone " + Quoted(go) + " has addVelocity 0";
-  return std::nullopt;
+// A zero that the kind's rule would divide by.
+bool PieceIsSound(const Landmark& piece, std::string& error) {
+  const piece_kinds::FieldCheck& check = piece_kinds::Of(piece.mTYPE).check;
+  if (check.limit == piece_kinds::FieldCheck::NonZero && piece.*check.field == 0)
+    return Refuse(error, std::string(check.label) + " " + Quoted(piece.gameObject()) + " has " + check.name + " 0");
+  return true;
 }
 
 }  // namespace
 
 std::string StageFile(const std::string& sceneName) { return "stages/" + sceneName + ".json"; }
 
-std::optional<std::string> FindProblem(const engine::Scene& stage) {
+bool IsPlayable(const engine::Scene& stage, std::string& error) {
   int managers = 0;
   for (engine::GameObject* go : ObjectsOf(stage)) {
     for (InGameManager* m : go->GetComponents<InGameManager>()) {
       ++managers;
-      if (auto problem = ManagerProblem(*m)) return problem;
+      if (!ManagerIsSound(*m, error)) return false;
     }
     for (PlayerFire* ball : go->GetComponents<PlayerFire>())
-      if (auto problem = BallProblem(*ball)) return problem;
+      if (!BallIsSound(*ball, error)) return false;
     for (Landmark* piece : go->GetComponents<Landmark>())
-      if (auto problem = PieceProblem(*piece)) return problem;
+      if (!PieceIsSound(*piece, error)) return false;
   }
-  if (managers != 1) return "needs exactly one InGameManager, has " + std::to_string(managers);
-  return std::nullopt;
+  if (managers != 1) return Refuse(error, "needs exactly one InGameManager, has " + std::to_string(managers));
+  return true;
 }
 
 std::vector<std::string> FindOddities(const engine::Scene& stage) {

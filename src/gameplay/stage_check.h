@@ -3,7 +3,6 @@
 // manager runs them on the stage's first frame; the stage tool runs them on every file.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,9 @@
 
 namespace stage_check {
 
-// What is wrong with a loaded stage scene, in a few words for the log, or nothing.
-std::optional<std::string> FindProblem(const engine::Scene& stage);
+// Whether a loaded stage scene can be played; when not, `error` says what is wrong in a few
+// words for the log.
+bool IsPlayable(const engine::Scene& stage, std::string& error);
 
 // What is odd about a stage that still plays: a piece of a kind no rule knows (it is
 // solid and nothing reacts to it), other than two balls (the stage never fails by the

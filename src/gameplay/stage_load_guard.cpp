@@ -42,7 +42,7 @@ void StageLoadGuard::Update() {
   controller->BackToTitle();
 }
 
-bool RefuseStageWithoutManager(engine::Scene& stage) {
+bool StageLoadGuard::RefuseStageWithoutManager(engine::Scene& stage) {
   if (InGameManager::Instance()) return false;
   engine::Log("stage " + engine::EscapeForLog(stage_check::StageFile(stage.name())) +
               ": has no InGameManager; back to the title");

@@ -10,14 +10,14 @@ class StageLoadGuard : public engine::Behaviour {
  public:
   void Update() override;
 
+  // A stage scene that came up without an InGameManager can be neither cleared nor failed,
+  // and opened on its own it cannot bring up the menus either. Says so in one line and
+  // unloads the stage, so the caller can show the title; false (nothing done) when the
+  // stage has its manager.
+  static bool RefuseStageWithoutManager(engine::Scene& stage);
+
  private:
   // Frames in a row that ended in play without a stage scene and none on its way. A stage
   // load completes on the frame after its request, so one such frame is normal.
   int framesWithoutStage_ = 0;
 };
-
-// A stage scene that came up without an InGameManager can be neither cleared nor failed,
-// and opened on its own it cannot bring up the menus either. Says so in one line and
-// unloads the stage, so the caller can show the title; false (nothing done) when the
-// stage has its manager.
-bool RefuseStageWithoutManager(engine::Scene& stage);

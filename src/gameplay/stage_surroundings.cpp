@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "gameplay/SimpleRotator.h"
+#include "gameplay/piece_kinds.h"
 #include "gameplay/ping_pong_mover.h"
 #include "gameplay/stage_layers.h"
 #include "platform/physics.h"
@@ -122,18 +123,17 @@ std::optional<aim::Obstacle> StageSurroundings::FirstSweep(math::Vector3 origin,
 
 bool StageSurroundings::ZoneMeets(const Landmark* piece) const {
   if (!piece) return false;
-  switch (piece->mTYPE) {
-    case Landmark::_GAMEOVER:
-    case Landmark::_Wind:
-      return true;
-    case Landmark::_DIE:
-    case Landmark::_SizeChange:
-      return !passItem_;  // a breaking ball breaks them
-    case Landmark::_Velocity:
-      return gravity_ && !passItem_;  // a straight flight keeps its path at any speed
-    default:
+  switch (piece_kinds::Of(piece->mTYPE).aimSight) {
+    case piece_kinds::AimSight::Never:
       return false;
+    case piece_kinds::AimSight::Always:
+      return true;
+    case piece_kinds::AimSight::UnlessBreaking:
+      return !passItem_;
+    case piece_kinds::AimSight::FallingUnlessBreaking:
+      return gravity_ && !passItem_;
   }
+  return false;
 }
 
 const StageSurroundings::Known& StageSurroundings::Look(const engine::Collider& collider) const {

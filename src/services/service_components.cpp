@@ -4,7 +4,7 @@
 #include "services/TapjoyIns.h"
 #include "services/WebViewScript.h"
 
-void RegisterServiceComponents() {
+void services::RegisterServiceComponents() {
   engine::RegisterWebViewComponents();
   engine::RegisterComponent<WebViewScript>("WebViewScript");
   engine::RegisterComponent<TapjoyIns>("TapjoyIns");

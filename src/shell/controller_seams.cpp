@@ -74,7 +74,7 @@ Interface* FindWhileControllerUp() {
 
 }  // namespace
 
-void InstallControllerSeams() {
+void shell::InstallControllerSeams() {
   Seam<play_context::Controller>::Install(&FindWhileControllerUp<play_context::Controller>);
   Seam<select_context::Controller>::Install(&FindWhileControllerUp<select_context::Controller>);
   Seam<sound_switches::Switches>::Install(&FindWhileControllerUp<sound_switches::Switches>);

@@ -4,4 +4,6 @@
 #pragma once
 
 // Installs every seam; called once by the shell's component registration.
+namespace shell {
 void InstallControllerSeams();
+}  // namespace shell

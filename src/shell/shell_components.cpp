@@ -15,7 +15,7 @@
 #include "stageselect/SelectStageUI.h"
 #include "widgets/CustomButton.h"
 
-void RegisterShellComponents() {
+void shell::RegisterShellComponents() {
   InstallControllerSeams();
   engine::RegisterComponent<UIMain>("UIMain");
   engine::RegisterComponent<IntroUI>("IntroUI");

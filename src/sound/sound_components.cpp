@@ -2,4 +2,4 @@
 
 #include "sound/SoundManager.h"
 
-void RegisterSoundComponents() { engine::RegisterComponent<SoundManager>("SoundManager", -100); }
+void sound::RegisterSoundComponents() { engine::RegisterComponent<SoundManager>("SoundManager", -100); }

@@ -6,6 +6,7 @@
 
 #include "ad_fixture.h"
 #include "shell/UIMain.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -17,13 +18,13 @@ struct BannerStep {
 };
 
 struct BannerCase {
-  const char* name;
+  const char* label;
   std::optional<int> storedBefore;
   bool vexaReady;
   std::vector<BannerStep> steps;
 };
 
-void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.label; }
 
 class BannerStory : public ::testing::TestWithParam<BannerCase> {};
 
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         // flips and stores, and stops at the Vexa banner.
         BannerCase{"TwiceAfterAdMob", 1, true, {{BannerStep::Load, "admob", 0}, {BannerStep::Load, "", 0}}},
         BannerCase{"TwiceAfterVexa", std::nullopt, true, {{BannerStep::Load, "vexa", 1}, {BannerStep::Load, "", 0}}}),
-    [](const auto& info) { return info.param.name; });
+    test::ByLabel());
 
 TEST(Banner, HideTakesDownTheVexaBannerAndPreparesTheNext) {
   AdFixture f;
@@ -111,12 +112,12 @@ TEST(Banner, AfterTheVexaBannerClosedTheNextRequestPutsABannerUp) {
 }
 
 struct LateLoadCase {
-  const char* name;
+  const char* label;
   bool hiddenBeforeLoad;
   bool visible;
 };
 
-void PrintTo(const LateLoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LateLoadCase& c, std::ostream* os) { *os << c.label; }
 
 class AdMobBannerLoad : public ::testing::TestWithParam<LateLoadCase> {};
 
@@ -136,7 +137,7 @@ TEST_P(AdMobBannerLoad, ShowsOnlyWhenStillWanted) {
 INSTANTIATE_TEST_SUITE_P(Cases, AdMobBannerLoad,
                          ::testing::Values(LateLoadCase{"Wanted", false, true},
                                            LateLoadCase{"HiddenFirst", true, false}),
-                         [](const auto& info) { return info.param.name; });
+                         test::ByLabel());
 
 TEST(Banner, TitlePlayTitleReplacesTheAdMobView) {
   AdFixture f;

@@ -7,6 +7,7 @@
 
 #include "ad_fixture.h"
 #include "sound/SoundManager.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -37,14 +38,14 @@ TEST(TapjoyVideo, PaysOnTheFrameAfterTheContentIsShownEvenWhenSkipped) {
 }
 
 struct VideoNetCase {
-  const char* name;
+  const char* label;
   int skipPercent;
   const char* resultLine;
   int rewards;
   bool actionKept;
 };
 
-void PrintTo(const VideoNetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VideoNetCase& c, std::ostream* os) { *os << c.label; }
 
 class VideoNetVideo : public ::testing::TestWithParam<VideoNetCase> {};
 
@@ -67,15 +68,15 @@ TEST_P(VideoNetVideo, PaysOnlyWhenFinished) {
 INSTANTIATE_TEST_SUITE_P(Cases, VideoNetVideo,
                          ::testing::Values(VideoNetCase{"Finished", 0, "OnAdsShowResultCallBack Finished", 1, false},
                                            VideoNetCase{"Skipped", 100, "OnAdsShowResultCallBack Skipped", 0, true}),
-                         [](const auto& info) { return info.param.name; });
+                         test::ByLabel());
 
 struct AdMobCase {
-  const char* name;
+  const char* label;
   int skipPercent;
   int rewards;
 };
 
-void PrintTo(const AdMobCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AdMobCase& c, std::ostream* os) { *os << c.label; }
 
 class AdMobVideo : public ::testing::TestWithParam<AdMobCase> {};
 
@@ -98,7 +99,7 @@ TEST_P(AdMobVideo, FreezesWhileUpPaysWhenWatchedAndLoadsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdMobVideo, ::testing::Values(AdMobCase{"Watched", 0, 1}, AdMobCase{"Skipped", 100, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         test::ByLabel());
 
 TEST(AdMobInterstitial, IsReplacedByANewObjectAfterItCloses) {
   AdFixture f(Only("admob"));
@@ -114,14 +115,14 @@ TEST(AdMobInterstitial, IsReplacedByANewObjectAfterItCloses) {
 }
 
 struct VexaRewardCase {
-  const char* name;
+  const char* label;
   std::optional<int> viewVexaBefore;
   int product;
   int viewVexaAfter;
   int rewards;
 };
 
-void PrintTo(const VexaRewardCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VexaRewardCase& c, std::ostream* os) { *os << c.label; }
 
 class VexaReward : public ::testing::TestWithParam<VexaRewardCase> {};
 
@@ -146,15 +147,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, VexaReward,
                                            VexaRewardCase{"AlreadyOne", 1, 2, 1, 1},
                                            VexaRewardCase{"SettingsOpened", 2, 2, 2, 1},
                                            VexaRewardCase{"NotAVideo", std::nullopt, 1, 0, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         test::ByLabel());
 
 struct SoundCase {
-  const char* name;
+  const char* label;
   std::vector<std::function<void(Client&)>> reports;  // all sent before one frame
   float timeScale;
 };
 
-void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.label; }
 
 class SoundFlags : public ::testing::TestWithParam<SoundCase> {};
 
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SoundFlags,
                                            SoundCase{"PointWindowClosed", {kPointClosed}, 1.0f},
                                            SoundCase{"BannerLeavesSoundAlone", {kBannerCreated, kBannerClosed}, 0.5f},
                                            SoundCase{"FailedCreateLeavesSoundAlone", {kFailedCreate}, 0.5f}),
-                         [](const auto& info) { return info.param.name; });
+                         test::ByLabel());
 
 TEST(SoundFlags, BothInOneFrameEndWithTheMusicPlaying) {
   AdFixture f(Networks{}, /*withMainScene=*/true);

@@ -8,16 +8,17 @@
 #include "platform/sim/ad_overlay.h"
 #include "shell/EndUI.h"
 #include "shell/UIMain.h"
+#include "support/table_rows.h"
 
 namespace {
 
 struct OverlayCase {
-  const char* name;
+  const char* label;
   Networks networks;
   const char* title;
 };
 
-void PrintTo(const OverlayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OverlayCase& c, std::ostream* os) { *os << c.label; }
 
 class Overlay : public ::testing::TestWithParam<OverlayCase> {};
 
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OverlayCase{"AdMob", {.admob = true, .tapjoy = false, .videoNet = false}, "AdMob ad"},
                       OverlayCase{"Tapjoy", {.admob = false, .tapjoy = true, .videoNet = false}, "Tapjoy ad"},
                       OverlayCase{"VideoNet", {.admob = false, .tapjoy = false, .videoNet = true}, "VideoNet ad"}),
-    [](const auto& info) { return info.param.name; });
+    test::ByLabel());
 
 TEST(Overlay, PresentedAdsCloseThroughTheirOwnNetwork) {
   AdFixture f(Networks{.admob = false, .tapjoy = false, .videoNet = false});

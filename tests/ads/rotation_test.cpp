@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "ad_fixture.h"
+#include "support/table_rows.h"
 
 namespace {
 
 struct InterstitialCase {
-  const char* name;
+  const char* label;
   bool vexaReady;
   bool admobLoaded;
   int startIndex;
@@ -15,7 +16,7 @@ struct InterstitialCase {
   int endIndex;
 };
 
-void PrintTo(const InterstitialCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InterstitialCase& c, std::ostream* os) { *os << c.label; }
 
 class InterstitialRotation : public ::testing::TestWithParam<InterstitialCase> {};
 
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterstitialRotation,
                                            InterstitialCase{"OnlyVexaFromOne", true, false, 1, "vexa", 1},
                                            InterstitialCase{"NothingFromZero", false, false, 0, "", 0},
                                            InterstitialCase{"NothingFromOne", false, false, 1, "", 1}),
-                         [](const auto& info) { return info.param.name; });
+                         test::ByLabel());
 
 TEST(InterstitialRotationSequence, AlternatesBetweenTwoReadySources) {
   AdFixture f;
@@ -60,14 +61,14 @@ TEST(InterstitialRotationSequence, AlternatesBetweenTwoReadySources) {
 }
 
 struct RewardedCase {
-  const char* name;
+  const char* label;
   bool vexa, admob, tapjoy, videoNet;
   int startIndex;
   std::vector<int> triedIndexes;  // the "videoIndex " lines, in order
   int endIndex;
 };
 
-void PrintTo(const RewardedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RewardedCase& c, std::ostream* os) { *os << c.label; }
 
 class RewardedRotation : public ::testing::TestWithParam<RewardedCase> {};
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RewardedCase{"OnlyTapjoyFromThree", false, false, true, false, 3, {3, 0, 1, 2}, 3},
                       RewardedCase{"VexaAndTapjoyFromOne", true, false, true, false, 1, {1, 2}, 3},
                       RewardedCase{"NothingFromOne", false, false, false, false, 1, {1, 2, 3, 0}, 1}),
-    [](const auto& info) { return info.param.name; });
+    test::ByLabel());
 
 TEST(Shortage, TheFunnelEventGoesOutOncePerInstall) {
   AdFixture f(Networks{.admob = false, .tapjoy = false, .videoNet = false});

@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "ad_fixture.h"
+#include "support/table_rows.h"
 
 namespace {
 
 struct LateConnectionCase {
-  const char* name;
+  const char* label;
   bool firstAttemptConnects;  // false: the first attempt fails, a later one connects
   float firstAttemptSeconds;
 };
 
-void PrintTo(const LateConnectionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LateConnectionCase& c, std::ostream* os) { *os << c.label; }
 
 class LateTapjoyConnection : public ::testing::TestWithParam<LateConnectionCase> {};
 
@@ -89,6 +90,6 @@ TEST_P(LateTapjoyConnection, PlacementsAreAskedForOnlyOnceConnectedAndThenInOrde
 INSTANTIATE_TEST_SUITE_P(Cases, LateTapjoyConnection,
                          ::testing::Values(LateConnectionCase{"ConnectsAfterFiveSeconds", true, 5.0f},
                                            LateConnectionCase{"FirstAttemptFailsALaterOneConnects", false, 0.5f}),
-                         [](const auto& info) { return info.param.name; });
+                         test::ByLabel());
 
 }  // namespace

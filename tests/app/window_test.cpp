@@ -11,6 +11,7 @@
 #include "app/devices.h"
 #include "app/log_capture.h"
 #include "app/window_memory.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class GameWindow : public ::testing::Test {
 };
 
 struct OpenCase {
-  const char* name;
+  const char* label;
   std::optional<app::WindowMemory> remembered;
   int sizeWidth, sizeHeight;  // --size, 0 when not given
   int width, height;          // what the window opens at
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenCase{"size_option_wins", app::WindowMemory{800, 600, false}, 640, 360, 640, 360},
                     // Xvfb's screen is 1280x1024: a window remembered from a bigger one fits.
                     OpenCase{"cut_to_the_screen", app::WindowMemory{4000, 3000, false}, 0, 0, 1280, 1024}),
-    [](const testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
+    test::ByLabel());
 
 TEST_F(GameWindow, TimeStandsStillWhileTheWindowIsInTheBackground) {
   engine::Engine e;

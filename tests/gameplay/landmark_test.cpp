@@ -1,4 +1,5 @@
 // What a piece makes of itself on its first frame.
+#include "gameplay/piece_kinds.h"
 #include "gameplay/stage_fixture.h"
 
 namespace test {
@@ -61,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         FirstFrameCase{"PlainGetsAKinematicBody", Landmark::_NONE, false, false, true, false, true, true, 0},
         FirstFrameCase{"OneWayGetsAKinematicBody", Landmark::_ONEWAY, false, false, true, false, true, true, 0},
         FirstFrameCase{"StickKeepsItsDynamicBody", Landmark::_STICK, true, false, true, false, true, false, 0},
-        FirstFrameCase{"UnknownKindGetsAKinematicBody", static_cast<Landmark::TYPE>(9), false, false, true, false, true,
-                       true, 0},
+        FirstFrameCase{"UnknownKindGetsAKinematicBody", static_cast<Landmark::TYPE>(piece_kinds::kKindCount), false,
+                       false, true, false, true, true, 0},
         FirstFrameCase{"NegativeKindGetsAKinematicBody", static_cast<Landmark::TYPE>(-1), false, false, true, false,
                        true, true, 0}),
     ByLabel());
@@ -72,7 +73,7 @@ TEST_F(StageTest, APieceOfAnUnknownKindStopsABallWithoutAnyRule) {
   s.Ball("A", {-3, 0, 0});
   s.Ball("B", {8, 8, 0});
   s.Component("A", "PlayerFire")["iselasticity"] = true;
-  s.Piece("Odd", static_cast<Landmark::TYPE>(9), {0.5f, 0, 0}, {1, 12, 1});
+  s.Piece("Odd", static_cast<Landmark::TYPE>(piece_kinds::kKindCount), {0.5f, 0, 0}, {1, 12, 1});
   Play(s);
   PlayerFire& ball = *Ball("A");
   Launch(ball, {5, 0, 0});

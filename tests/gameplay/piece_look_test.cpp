@@ -10,6 +10,7 @@
 #include "gameplay/gameplay_components.h"
 #include "gameplay/piece_look.h"
 #include "platform/sdl/offscreen.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ float CueShare(const LookScene& s, const engine::MeshRenderer& r, Vector3 centre
 }
 
 struct KindCase {
-  const char* name;
+  const char* label;
   Landmark::TYPE kind;
   MeshCue cue;
 };
@@ -96,11 +97,11 @@ TEST_P(EveryKind, DrawsItsOwnCue) {
       s.AddPiece(c.kind, centre, size, round ? engine::MeshShape::Sphere : engine::MeshShape::Box);
   s.landmark().changeSize = 2;
   s.Render();
-  EXPECT_EQ(r.cue, c.cue) << c.name;
+  EXPECT_EQ(r.cue, c.cue) << c.label;
   if (c.cue == MeshCue::None) return;
   const float share = CueShare(s, r, centre, round ? Vector3{1.6f, 1.6f, 1} : size);
-  EXPECT_GT(share, 0.04f) << c.name;
-  EXPECT_LT(share, 0.7f) << c.name;  // a pattern, not a flood
+  EXPECT_GT(share, 0.04f) << c.label;
+  EXPECT_LT(share, 0.7f) << c.label;  // a pattern, not a flood
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                                          KindCase{"grow", Landmark::_SizeChange, MeshCue::Plus},
                                          KindCase{"wind", Landmark::_Wind, MeshCue::Streaks},
                                          KindCase{"gameover", Landmark::_GAMEOVER, MeshCue::Crosses}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 TEST(PieceLook, NoTwoKindsShareAFill) {
   std::vector<std::pair<int, Color>> fills;

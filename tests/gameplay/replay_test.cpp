@@ -55,7 +55,8 @@ TEST_P(StageSolution, ShipsTheFlightItFliesForTheHint) {
   std::string text;
   std::vector<app::ReplayEvent> events;
   std::string error;
-  ASSERT_TRUE(engine::ReadFile(std::string(TWINORBS_ASSET_DIR) + "/solutions/" + scene + ".replay", text));
+  ASSERT_TRUE(engine::ReadFile(std::string(TWINORBS_ASSET_DIR) + "/solutions/" + scene + ".replay", text, error))
+      << error;
   ASSERT_TRUE(app::ParseReplay(text, events, error)) << error;
   const int budget = stagetool::FrameBudget(events);
   stagetool::RecordedFlight now = stagetool::RecordFlight(stage, TWINORBS_ASSET_DIR, std::move(events), budget);

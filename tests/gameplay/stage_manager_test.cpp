@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gameplay/piece_kinds.h"
 #include "gameplay/stage_fixture.h"
 #include "gameplay/stage_load_guard.h"
 #include "gameplay/stage_start.h"
@@ -436,14 +437,13 @@ TEST_P(OddStage, PlaysWithoutAWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Manager, OddStage,
-    ::testing::Values(OddStageCase{"NoBall", 0, nullptr}, OddStageCase{"OneBall", 1, nullptr},
-                      OddStageCase{"ThreeBalls", 3, nullptr},
-                      OddStageCase{"UnknownKind", 2,
-                                   [](StageBuilder& s) {
-                                     s.Piece("Odd", static_cast<Landmark::TYPE>(9), {0, 5, 0}, {1, 1, 1});
-                                   }},
-                      OddStageCase{"NoMainCamera", 2,
-                                   [](StageBuilder& s) { s.ObjectOf("Main Camera")["name"] = "Side view"; }}),
+    ::testing::Values(
+        OddStageCase{"NoBall", 0, nullptr}, OddStageCase{"OneBall", 1, nullptr}, OddStageCase{"ThreeBalls", 3, nullptr},
+        OddStageCase{"UnknownKind", 2,
+                     [](StageBuilder& s) {
+                       s.Piece("Odd", static_cast<Landmark::TYPE>(piece_kinds::kKindCount), {0, 5, 0}, {1, 1, 1});
+                     }},
+        OddStageCase{"NoMainCamera", 2, [](StageBuilder& s) { s.ObjectOf("Main Camera")["name"] = "Side view"; }}),
     ByLabel());
 
 class BallsOtherThanTwo : public OddStage {};

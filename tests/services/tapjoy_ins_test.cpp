@@ -123,7 +123,7 @@ TEST_F(TapjoyInsTest, TheTrackerIsCreatedOnceAndOutlivesSceneLoads) {
 }
 
 TEST_F(TapjoyInsTest, ATrackerAlreadyInTheSceneIsTheOneUsed) {
-  RegisterServiceComponents();
+  services::RegisterServiceComponents();
   AppRun run(store, true, 0);
   ASSERT_TRUE(run.e.LoadSceneNow(
       "main", R"({"objects": [{"name": "Services", "components": [{"type": "TapjoyIns"}]}]})", "(test scene)"));

@@ -45,7 +45,7 @@ class WebViewScriptTest : public ::testing::Test {
         feeder(std::make_shared<InputFeeder>()),
         host(std::make_shared<test::ScriptedWebView>()) {
     ui::RegisterComponents();
-    RegisterServiceComponents();
+    services::RegisterServiceComponents();
     engine::RegisterComponent<MainMarker>("MainMarker");
     MainMarker::wakes = 0;
     e.AddSystem(feeder);

@@ -8,6 +8,7 @@
 #include "app/game.h"
 #include "shell/OptionUI.h"
 #include "shell/main_scene.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class OptionsServices : public ::testing::Test, protected MainScene {
 };
 
 struct SwitchCase {
-  const char* name;
+  const char* label;
   bool signedInBefore;
   bool signInSucceeds;  // what a sign-in from the switch answers
   int taps;             // quick taps on the switch, all before any answer
@@ -69,7 +70,7 @@ struct SwitchCase {
   const char* logged;  // the switch's answer line, or "" for none
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.label; }
 
 class SignInSwitch : public OptionsServices, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -112,15 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // change only clicks; it does not sign the player straight out.
                       SwitchCase{"TurnedBackWhilePendingStillSignsIn", false, true, 2, true, 1, 3, "Login True"},
                       SwitchCase{"SignedInSignsOut", true, true, 1, false, 0, 1, ""}),
-    [](const auto& info) { return info.param.name; });
+    test::ByLabel());
 
 struct AchievementsCase {
-  const char* name;
+  const char* label;
   bool signedIn;
   bool opens;
 };
 
-void PrintTo(const AchievementsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AchievementsCase& c, std::ostream* os) { *os << c.label; }
 
 class AchievementsButton : public OptionsServices, public ::testing::WithParamInterface<AchievementsCase> {};
 
@@ -151,6 +152,6 @@ TEST_P(AchievementsButton, ClicksAndAsksThePlatformForItsScreen) {
 INSTANTIATE_TEST_SUITE_P(Cases, AchievementsButton,
                          ::testing::Values(AchievementsCase{"SignedIn", true, true},
                                            AchievementsCase{"SignedOut", false, false}),
-                         [](const auto& info) { return info.param.name; });
+                         test::ByLabel());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/draw2d.h"
 #include "shell/main_scene.h"
 #include "stageselect/SelectStageUI.h"
+#include "support/table_rows.h"
 #include "widgets/CustomButton.h"
 
 namespace {
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Release,
                                            ReleaseCase{"AHardFlickToTheRightOnTheFirstPageStays", 0, 900, true, 0},
                                            ReleaseCase{"AFlickToTheLeftOnTheLastPageStays", 9, -240, true, 9},
                                            ReleaseCase{"AHardFlickToTheLeftOnTheLastPageStays", 9, -900, true, 9}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         test::ByLabel());
 
 TEST_F(SelectStage, ASnapBackSetsTheSpringAndEasesOutOverAFifthOfASecond) {
   Open(100, 1);
@@ -282,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageButtonCase{"PreviousWhileTheViewGlides", 3, "Canvas/SelectStage/Btn_Prev", true, 2},
                       PageButtonCase{"NextOnTheLastPage", 9, "Canvas/SelectStage/Btn_Next", false, 9},
                       PageButtonCase{"PreviousOnTheFirstPage", 0, "Canvas/SelectStage/Btn_Prev", false, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test::ByLabel());
 
 TEST_F(SelectStage, PageButtonsAndReleasesWaitForTheRunningSnap) {
   Open(100, 41);
@@ -467,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, AtWindowShape,
                          ::testing::Values(WindowShape{"Wide16x9", 1920, 1080}, WindowShape{"Old4x3", 1024, 768},
                                            WindowShape{"Square5x4", 1280, 1024}, WindowShape{"Cinema21x9", 2560, 1080},
                                            WindowShape{"PhoneUpright", 1080, 2340}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         test::ByLabel());
 
 // While the view is dragged between pages, what is seen of the buttons is inside the panel:
 // one that reaches its edge has faded out, and the others show as they do at rest.

@@ -7,6 +7,7 @@
 
 #include "stagetool/attempt.h"
 #include "stagetool/solver.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -85,6 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
     Plans, ForkedAttempt,
     ::testing::Values(PlanCase{"StraightAtTheOther", {{0, 0, 200, 10}}, PlayUI::Outcome::Cleared},
                       PlanCase{"BothOutOfPlay", {{0, 180, 400, 10}, {1, 0, 400, 40}}, PlayUI::Outcome::Failed}),
-    [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.label; });
+    test::ByLabel());
 
 }  // namespace

@@ -12,9 +12,11 @@
 
 #include "common/stages.h"
 #include "gameplay/Landmark.h"
+#include "gameplay/piece_kinds.h"
 #include "gameplay/stage_start.h"
 #include "stagetool/stage_lint.h"
 #include "stagetool/stage_names.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -117,6 +119,14 @@ const Mistake kMistakes[] = {
        Named(s["objects"], "Pieces")["children"].push_back(zone);
      },
      "velocity zone 'Zone' has addVelocity 0"},
+    {"ShrinkingToNothing",
+     [](json& s) {
+       json pickup = Named(Named(s["objects"], "Pieces")["children"], "Wall");
+       pickup["name"] = "Pickup";
+       ComponentOf(pickup, "Landmark") = {{"type", "Landmark"}, {"mTYPE", 6}, {"changeSize", -0.5}};
+       Named(s["objects"], "Pieces")["children"].push_back(pickup);
+     },
+     "size pickup 'Pickup' has changeSize -0.5"},
     {"PieceOutsideThePlayArea",
      [](json& s) {
        Named(Named(s["objects"], "Pieces")["children"], "Bouncer")["position"] = {0, 21, 0};
@@ -138,8 +148,7 @@ const Mistake kMistakes[] = {
      [](json& s) { ComponentOf(Named(s["objects"], "Ball B"), "PlayerFire")["maxPow"] = "strong"; }, "maxPow"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Mistakes, StageMistake, ::testing::ValuesIn(kMistakes),
-                         [](const ::testing::TestParamInfo<Mistake>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Mistakes, StageMistake, ::testing::ValuesIn(kMistakes), test::ByLabel());
 
 // Stages that play, oddly: a warning each, and no problem.
 class StageOddity : public ::testing::TestWithParam<Mistake> {};
@@ -162,14 +171,17 @@ const Mistake kOddities[] = {
      },
      "has 1 ball, not two: leaving the area never fails the stage"},
     {"UnknownKind",
-     [](json& s) { ComponentOf(Named(Named(s["objects"], "Pieces")["children"], "Wall"), "Landmark")["mTYPE"] = 9; },
-     "piece 'Wall' has the unknown kind 9: it is solid and no rule reacts to it"},
+     [](json& s) {
+       ComponentOf(Named(Named(s["objects"], "Pieces")["children"], "Wall"), "Landmark")["mTYPE"] =
+           piece_kinds::kKindCount;
+     },
+     "piece 'Wall' has the unknown kind " + std::to_string(piece_kinds::kKindCount) +
+         ": it is solid and no rule reacts to it"},
     {"NoMainCamera", [](json& s) { Named(s["objects"], "Main Camera")["name"] = "Side view"; },
      "has no \"Main Camera\" with a Camera: no ball can be grabbed"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Oddities, StageOddity, ::testing::ValuesIn(kOddities),
-                         [](const ::testing::TestParamInfo<Mistake>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Oddities, StageOddity, ::testing::ValuesIn(kOddities), test::ByLabel());
 
 TEST(StageFile, ThatIsNotJsonOrMissingIsReported) {
   std::string path = (std::filesystem::temp_directory_path() / "1-43.json").string();

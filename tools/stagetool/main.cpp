@@ -76,7 +76,7 @@ int WriteFlights(const std::vector<int>& stageList, const std::string& assetDir)
   for (int stage : stageList) {
     std::string text, error;
     std::vector<app::ReplayEvent> events;
-    if (!engine::ReadFile(SolutionPath(assetDir, stage), text) || !app::ParseReplay(text, events, error)) {
+    if (!engine::ReadFile(SolutionPath(assetDir, stage), text, error) || !app::ParseReplay(text, events, error)) {
       std::cerr << "flight " << stages::SceneName(stage) << ": no readable solution " << error << "\n";
       ++bad;
       continue;

@@ -62,17 +62,17 @@ std::vector<StageRow> BuildReport(const ReportOptions& options) {
   if (stages.empty())
     for (int stage = 1; stage <= stages::kLastStage; ++stage) stages.push_back(stage);
   for (int stage : stages) {
-    std::string text;
-    if (!engine::ReadFile(StagePath(options.assetDir, stage), text)) continue;
+    std::string text, error;
+    if (!engine::ReadFile(StagePath(options.assetDir, stage), text, error)) continue;
     StageRow row;
     row.stage = stage;
     nlohmann::json scene = nlohmann::json::parse(text, nullptr, false);
     if (!scene.is_discarded()) row.kinds = KindsUsed(scene);
 
-    std::string replay, error;
+    std::string replay;
     std::vector<app::ReplayEvent> events;
-    if (engine::ReadFile(SolutionPath(options.assetDir, stage), replay) && app::ParseReplay(replay, events, error) &&
-        !events.empty()) {
+    if (engine::ReadFile(SolutionPath(options.assetDir, stage), replay, error) &&
+        app::ParseReplay(replay, events, error) && !events.empty()) {
       for (const app::ReplayEvent& e : events)
         if (e.event.kind == engine::InputEvent::Kind::Touch && e.event.touch.phase == engine::TouchPhase::Began)
           ++row.launches;

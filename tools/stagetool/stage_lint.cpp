@@ -9,6 +9,7 @@
 #include "common/stages.h"
 #include "gameplay/Landmark.h"
 #include "gameplay/PlayerFire.h"
+#include "gameplay/piece_kinds.h"
 #include "gameplay/play_area.h"
 #include "gameplay/stage_check.h"
 #include "platform/camera.h"
@@ -59,8 +60,10 @@ void LayoutProblems(const engine::Scene& scene, std::vector<std::string>& out) {
       if (at.Magnitude() > play_area::kRadius)
         out.push_back("piece " + Quoted(*go) + " is " + Format(at.Magnitude()) +
                       " units from the origin, outside the play area");
-      if (piece->mTYPE == Landmark::_SizeChange && piece->changeSize <= 0)
-        out.push_back("size pickup " + Quoted(*go) + " has changeSize " + Format(piece->changeSize));
+      const piece_kinds::FieldCheck& check = piece_kinds::Of(piece->mTYPE).check;
+      if (check.limit == piece_kinds::FieldCheck::Positive && piece->*check.field <= 0)
+        out.push_back(std::string(check.label) + " " + Quoted(*go) + " has " + check.name + " " +
+                      Format(piece->*check.field));
     }
   }
 }
@@ -83,7 +86,7 @@ std::vector<std::string> StageFileProblems(const std::string& path, std::vector<
     std::vector<std::string> lines = game.log().lines();
     problems.push_back(lines.empty() ? "does not load as a scene" : lines.back());
   } else if (engine::Scene* scene = game.engine().GetScene(name)) {
-    if (auto problem = stage_check::FindProblem(*scene)) problems.push_back(*problem);
+    if (std::string problem; !stage_check::IsPlayable(*scene, problem)) problems.push_back(problem);
     LayoutProblems(*scene, problems);
     if (warnings)
       for (const std::string& odd : stage_check::FindOddities(*scene)) warnings->push_back(path + ": warning: " + odd);

@@ -13,9 +13,6 @@ std::string SolutionPath(const std::string& assetDir, int stage) {
   return assetDir + "/solutions/" + stages::SceneName(stage) + ".replay";
 }
 
-std::string KindName(int kind) {
-  const PieceKind* k = FindPieceKind(kind);
-  return k ? k->name : "unknown";
-}
+std::string KindName(int kind) { return piece_kinds::Of(kind).name; }
 
 }  // namespace stagetool

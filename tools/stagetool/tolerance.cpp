@@ -93,7 +93,7 @@ std::optional<SolvedStage> LoadSolution(int stage, const std::string& assetDir, 
   solved.balls = *balls;
   std::string text;
   std::vector<app::ReplayEvent> events;
-  if (!engine::ReadFile(SolutionPath(assetDir, stage), text) || !app::ParseReplay(text, events, error)) {
+  if (!engine::ReadFile(SolutionPath(assetDir, stage), text, error) || !app::ParseReplay(text, events, error)) {
     error = "no readable solution " + SolutionPath(assetDir, stage) + (error.empty() ? "" : ": " + error);
     return std::nullopt;
   }

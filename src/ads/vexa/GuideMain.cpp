@@ -18,7 +18,7 @@ void GuideMain::Describe(engine::Fields& f) {
 void GuideMain::Start() {
   client = VexaClient::BuildClient();
   gate.Open(*this);
-  RouteClientReports(*client, gate);
+  vexa::RouteClientReports(*client, gate);
   client->Init(BANNER_ID, INTERSTITIAL_ID, VIDEO_ID);
 
   auto wire = [this](engine::Ref<ui::Button>& button, void (GuideMain::*operation)()) {

@@ -8,6 +8,8 @@
 #include "ads/vexa/Client.h"
 #include "ads/vexa/callback_gate.h"
 
+namespace vexa {
+
 // Replaces the client's report callbacks; a report arriving after the gate closed is dropped.
 template <class Owner>
 void RouteClientReports(Client& client, const CallbackGate<Owner>& gate) {
@@ -32,3 +34,5 @@ void RouteClientReports(Client& client, const CallbackGate<Owner>& gate) {
     through([&](Owner& o) { o.OnClose(product, medID); });
   };
 }
+
+}  // namespace vexa

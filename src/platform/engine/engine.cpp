@@ -461,7 +461,7 @@ void Engine::FinishLoads() {
         continue;
       }
       std::string why;
-      if (!ReadFile(found, json, kMaxReadBytes, &why)) {
+      if (!ReadFile(found, json, why)) {
         Log("LoadScene: " + EscapeForLog(found.string()) + " " + why + "; the scene is not loaded");
         continue;
       }

@@ -34,11 +34,11 @@ int OpenRegular(const std::filesystem::path& path, int flags, std::string& why, 
 
 }  // namespace
 
-bool ReadFile(const std::filesystem::path& path, std::string& out, std::size_t limit, std::string* why) {
+bool ReadFile(const std::filesystem::path& path, std::string& out, std::size_t limit, std::string& error) {
   std::string reason;
   const int fd = OpenRegular(path, O_RDONLY, reason);
   const auto refuse = [&](std::string text) {
-    if (why) *why = std::move(text);
+    error = std::move(text);
     return false;
   };
   if (fd < 0) return refuse(reason);
@@ -66,6 +66,10 @@ bool ReadFile(const std::filesystem::path& path, std::string& out, std::size_t l
   if (!ok) return refuse(reason);
   out = std::move(read);
   return true;
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string& out, std::string& error) {
+  return ReadFile(path, out, kMaxReadBytes, error);
 }
 
 OutFile::OutFile(const std::filesystem::path& path, Mode mode, Whose whose) {

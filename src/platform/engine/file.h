@@ -15,10 +15,11 @@ namespace engine {
 inline constexpr std::size_t kMaxReadBytes = std::size_t{16} << 20;
 
 // The file's bytes, unchanged; false (and `out` untouched) when it cannot be read, is not
-// a regular file (a pipe, a device, a folder) or holds more than `limit` bytes. `why`,
-// when given, gets the reason in a few words ("is not a regular file").
-bool ReadFile(const std::filesystem::path& path, std::string& out, std::size_t limit = kMaxReadBytes,
-              std::string* why = nullptr);
+// a regular file (a pipe, a device, a folder) or holds more than `limit` bytes, with the
+// reason in `error` in a few words ("is not a regular file").
+bool ReadFile(const std::filesystem::path& path, std::string& out, std::size_t limit, std::string& error);
+// The same within kMaxReadBytes.
+bool ReadFile(const std::filesystem::path& path, std::string& out, std::string& error);
 
 // A file opened for writing, never blocking on the open: a pipe, a socket or a folder in
 // its place is refused. Closed with the object.

@@ -12,6 +12,7 @@
 #include "ads/vexa/VexaClient.h"
 #include "platform/engine.h"
 #include "platform/jni/jvm_test_env.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 struct NoJavaCase {
-  const char* name;
+  const char* label;
   void (*change)(engine::java::Settings&);
 };
 
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoJavaCase{"no_java_option", [](engine::java::Settings& s) { s.enabled = false; }},
                       NoJavaCase{"jvm_does_not_start",
                                  [](engine::java::Settings& s) { s.extraOptions.push_back("-Xno-such-option"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 // A client built while the bridge fails (its class path lacks our Java library, so the JVM
 // does not come up): every call fails, and no ad counts as ready, so the rotation goes on

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/bullet/physics_fixture.h"
+#include "support/table_rows.h"
 
 namespace test {
 namespace {
@@ -16,14 +17,14 @@ using engine::SphereCollider;
 // Trigger timing
 
 struct Crossing {
-  const char* name;
+  const char* label;
   float speed;      // u/s along +x
   float zoneWidth;  // along x
   float radius;
   float startX;
   bool movingTrigger;  // the ball is the trigger and the zone a plain box
 };
-void PrintTo(const Crossing& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Crossing& c, std::ostream* os) { *os << c.label; }
 
 class TriggerCrossing : public PhysicsTest, public ::testing::WithParamInterface<Crossing> {};
 
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TriggerCrossing,
                                            Crossing{"ThinZone", 10, 0.1f, 0.43f, -2.01f, false},
                                            Crossing{"OneStepInside", 30, 0.2f, 0.1f, -1.93f, false},
                                            Crossing{"BallIsTheTrigger", 5, 1, 0.5f, -3.05f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 TEST_F(PhysicsTest, TriggersNeedABodyOnOneSide) {
   // Two overlapping static colliders, one a trigger: nothing.

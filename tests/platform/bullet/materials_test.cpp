@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/bullet/physics_fixture.h"
+#include "support/table_rows.h"
 
 namespace test {
 namespace {
@@ -21,12 +22,12 @@ std::shared_ptr<PhysicMaterial> Material(float bounce, Combine bounceMode, float
 }
 
 struct WallCase {
-  const char* name;
+  const char* label;
   std::shared_ptr<PhysicMaterial> wall;
   bool kinematicPiece;
 };
 
-void PrintTo(const WallCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.label; }
 
 class NoRebound : public PhysicsTest, public ::testing::WithParamInterface<WallCase> {};
 
@@ -54,16 +55,16 @@ INSTANTIATE_TEST_SUITE_P(Walls, NoRebound,
                                            WallCase{"BouncyAverageWall", Material(1, Combine::Average), false},
                                            WallCase{"BouncyMinimumWall", Material(1, Combine::Minimum), false},
                                            WallCase{"KinematicPiece", Material(1, Combine::Average), true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 struct CombineCase {
-  const char* name;
+  const char* label;
   float a, b;
   Combine modeA, modeB;
   float expected;
 };
 
-void PrintTo(const CombineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CombineCase& c, std::ostream* os) { *os << c.label; }
 
 class Bounce : public PhysicsTest, public ::testing::WithParamInterface<CombineCase> {};
 
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CombineCase{"MultiplyBeatsMinimum", 0.5f, 0.6f, Combine::Minimum, Combine::Multiply, 0.3f},
                       CombineCase{"MaximumBeatsAll", 0, 0.6f, Combine::Minimum, Combine::Maximum, 0.6f},
                       CombineCase{"OutOfRangeIsClamped", 1.5f, 1, Combine::Maximum, Combine::Average, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 class Friction : public PhysicsTest, public ::testing::WithParamInterface<CombineCase> {};
 
@@ -121,16 +122,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, Friction,
                                                        0.3f},
                                            CombineCase{"Maximum", 0.2f, 0.4f, Combine::Average, Combine::Maximum, 0.4f},
                                            CombineCase{"Frictionless", 0, 0.6f, Combine::Minimum, Combine::Average, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 struct SlopeCase {
-  const char* name;
+  const char* label;
   float staticFriction, dynamicFriction;
   float push;  // initial speed down the slope
   float minMoved, maxMoved;
 };
 
-void PrintTo(const SlopeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SlopeCase& c, std::ostream* os) { *os << c.label; }
 
 class Slope : public PhysicsTest, public ::testing::WithParamInterface<SlopeCase> {};
 
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Slope,
                                            SlopeCase{"PushedKeepsSlidingOnLowDynamic", 0.7f, 0.3f, 1, 1, 100},
                                            // decelerates at g (0.8 cos 30° - sin 30°): stops after 0.26
                                            SlopeCase{"PushedStopsOnHighDynamic", 0.7f, 0.8f, 1, 0.2f, 0.35f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 }  // namespace
 }  // namespace test

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/bullet/physics_fixture.h"
+#include "support/table_rows.h"
 
 namespace test {
 namespace {
@@ -25,7 +26,7 @@ class Queries : public PhysicsTest {
 };
 
 struct CastCase {
-  const char* name;
+  const char* label;
   Vector3 origin;
   float radius;
   Vector3 direction;
@@ -36,7 +37,7 @@ struct CastCase {
   const char* expected;  // "" for no hit
   float distance;
 };
-void PrintTo(const CastCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CastCase& c, std::ostream* os) { *os << c.label; }
 
 class QueryCasts : public Queries, public ::testing::WithParamInterface<CastCase> {};
 
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                  5 - std::sqrt(1.5f * 1.5f - 0.25f)},
         CastCase{"ZeroDirectionFindsNothing", {3.9f, 0, 0}, 0.5f, {0, 0, 0}, kFar, kAll, kGlobal, true, "", 0},
         CastCase{"NegativeDistanceFindsNothing", {0, 0, 0}, 0.5f, {1, 0, 0}, -1, kAll, kGlobal, true, "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 TEST_F(Queries, OverlapSphereFindsWhatOverlapsOrTouchesInCreationOrder) {
   auto names = [](const std::vector<Collider*>& found) {

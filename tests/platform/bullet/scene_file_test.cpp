@@ -1,6 +1,7 @@
 // Physics components in scene files, clones and dumps, and the one log line each bad value
 // gets.
 #include "platform/bullet/physics_fixture.h"
+#include "support/table_rows.h"
 
 namespace test {
 namespace {
@@ -60,11 +61,11 @@ TEST_F(PhysicsTest, AClonedColliderGetsAMaterialOfItsOwnWithTheSameValues) {
 }
 
 struct BadValue {
-  const char* name;
+  const char* label;
   const char* components;  // of a scene file
   const char* logged;      // part of the line
 };
-void PrintTo(const BadValue& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadValue& c, std::ostream* os) { *os << c.label; }
 
 class BadValues : public PhysicsTest, public ::testing::WithParamInterface<BadValue> {};
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"Mass", R"({"type": "SphereCollider"}, {"type": "Rigidbody", "mass": 0})", "Rigidbody on odd: mass 0"},
         BadValue{"SecondBody", R"({"type": "SphereCollider"}, {"type": "Rigidbody"}, {"type": "Rigidbody"})",
                  "odd already has a Rigidbody"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 }  // namespace
 }  // namespace test

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/bullet/bullet_sweep.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const WorldShape kUnitBox = engine::bullet::PlaceShape(BoxSize({1, 1, 1}), {}, {
 const float kRoot2 = std::sqrt(2.0f);
 
 struct CastCase {
-  const char* name;
+  const char* label;
   WorldShape shape;
   Vector3 origin;
   float radius;
@@ -38,7 +39,7 @@ struct CastCase {
   Vector3 point = {};
 };
 
-void PrintTo(const CastCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CastCase& c, std::ostream* os) { *os << c.label; }
 
 class ShapeCasts : public ::testing::TestWithParam<CastCase> {};
 
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"CapsuleSide", kPillar, {-5, 0.5f, 0}, 0.5f, {1, 0, 0}, 10, true, 4, {-1, 0, 0}, {-0.5f, 0.5f, 0}},
         CastCase{"CapsuleCap", kPillar, {0, 5, 0}, 0.5f, {0, -1, 0}, 10, true, 3, {0, 1, 0}, {0, 1.5f, 0}},
         CastCase{"CapsuleStartsOverlapping", kPillar, {-0.8f, 0, 0}, 0.5f, {1, 0, 0}, 10, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 TEST(ShapeGeometry, SignedDistanceAndClosestPoint) {
   EXPECT_FLOAT_EQ(engine::bullet::SignedDistance(kUnitBox, {3, 0, 0}), 2);

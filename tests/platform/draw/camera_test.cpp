@@ -5,6 +5,7 @@
 #include "app/log_capture.h"
 #include "platform/camera.h"
 #include "platform/render.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(CameraTest, StageCameraSeesThePlaneZeroAsTheGameExpects) {
 }
 
 struct RoundTrip {
-  const char* name;
+  const char* label;
   int width, height;
   Vector3 position, euler;
   float fov, aspect;  // aspect 0: the screen's
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndPlacements, ScreenToWorldRoundTrip,
                                          RoundTrip{"square_wide_fov", 800, 800, {0, 3, -6}, {}, 90, 0},
                                          RoundTrip{"tilted", 1920, 1080, {2, 5, -10}, {25, -15, 5}, 45, 0},
                                          RoundTrip{"held_at_16x9_on_4x3", 1024, 768, {0, 0, -10}, {}, 60, 16.0f / 9}),
-                         [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
+                         test::ByLabel());
 
 struct Fit {
   int width, height;

@@ -5,6 +5,7 @@
 #include "app/log_capture.h"
 #include "platform/audio.h"
 #include "platform/render.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ engine::AnimationClip PopIn(bool loop) {
 }
 
 struct AnimationCase {
-  const char* name;
+  const char* label;
   bool loop;
   int frames;  // of 0.1 s after Play
   float scale, x;
@@ -82,10 +83,10 @@ TEST_P(AnimationSampling, InterpolatesBetweenKeys) {
   e.Frame(0.1f);  // Start
   anim.Play();
   Frames(c.frames);
-  EXPECT_NEAR(go.transform().localScale().x, c.scale, 1e-4f) << c.name;
-  EXPECT_NEAR(go.transform().localPosition().x, c.x, 1e-4f) << c.name;
-  EXPECT_NEAR(go.transform().localEulerAngles().z, 30, 1e-3f) << c.name;
-  EXPECT_EQ(anim.isPlaying(), c.playing) << c.name;
+  EXPECT_NEAR(go.transform().localScale().x, c.scale, 1e-4f) << c.label;
+  EXPECT_NEAR(go.transform().localPosition().x, c.x, 1e-4f) << c.label;
+  EXPECT_NEAR(go.transform().localEulerAngles().z, 30, 1e-3f) << c.label;
+  EXPECT_EQ(anim.isPlaying(), c.playing) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, AnimationSampling,
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Times, AnimationSampling,
                                          AnimationCase{"settling", false, 7, 1.12f, 7, true},
                                          AnimationCase{"held_at_end", false, 15, 1, 10, false},
                                          AnimationCase{"looping_wraps", true, 12, 0.48f, 2, true}),
-                         [](const testing::TestParamInfo<AnimationCase>& info) { return info.param.name; });
+                         test::ByLabel());
 
 TEST_F(Components, AnimationPlaysOnActivationAndStopHoldsThePose) {
   engine::GameObject& go = e.CreateObject("Panel");

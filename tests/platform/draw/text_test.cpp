@@ -2,6 +2,7 @@
 
 #include "platform/draw/font.h"
 #include "platform/draw2d.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(MeasureText, CountsCharactersNotBytes) {
 }
 
 struct Utf8Case {
-  const char* name;
+  const char* label;
   std::string bytes;
   std::u32string codepoints;
 };
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Utf8,
                                                   U"a\uFFFDb"},
                                          Utf8Case{"cut_short", "a\xC3", U"a\uFFFD"},
                                          Utf8Case{"bad_continuation", "\xE2\x28\xA1", U"\uFFFD(\uFFFD"}),
-                         [](const testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
+                         test::ByLabel());
 
 TEST(FontLayout, PensAddUpToTheMeasuredWidth) {
   const draw::Font* font = draw::Font::Game();

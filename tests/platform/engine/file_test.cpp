@@ -63,7 +63,7 @@ TEST_F(Files, OnlyARegularFileWithinTheLimitIsRead) {
     const fs::path p = dir / c.name;
     c.make(p);
     std::string out = "untouched", why;
-    EXPECT_EQ(engine::ReadFile(p, out, 10, &why), c.read) << c.name;
+    EXPECT_EQ(engine::ReadFile(p, out, 10, why), c.read) << c.name;
     EXPECT_EQ(out, c.read ? "12345" : "untouched") << c.name;
     EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
   }
@@ -76,7 +76,7 @@ TEST_F(Files, APipeWithAWriterIsRefusedToo) {
   const int reader = open(p.c_str(), O_RDONLY | O_NONBLOCK);
   const int writer = open(p.c_str(), O_WRONLY);
   std::string out, why;
-  EXPECT_FALSE(engine::ReadFile(p, out, 10, &why));
+  EXPECT_FALSE(engine::ReadFile(p, out, 10, why));
   EXPECT_EQ(why, "is not a regular file");
   close(writer);
   close(reader);

@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/javabridge.h"
 #include "platform/jni/jvm_test_env.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 struct StartCase {
-  const char* name;
+  const char* label;
   void (*change)(engine::java::Settings&);
   bool runs;
   const char* logged;  // nullptr: no line about Java at all
@@ -56,6 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "com/twinorbs/bridge/NativeInvocationHandler is missing"},
         StartCase{"tiny_heap", [](engine::java::Settings& s) { s.maxHeapMegabytes = 1; }, true,
                   "a heap of 1 MB is too small; using 64 MB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 }  // namespace

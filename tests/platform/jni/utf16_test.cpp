@@ -1,4 +1,5 @@
 #include "platform/jni/utf16.h"
+#include "support/table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ using engine::java::jni::Utf16ToUtf8;
 using engine::java::jni::Utf8ToUtf16;
 
 struct RoundTrip {
-  const char* name;
+  const char* label;
   std::string utf8;
   std::u16string utf16;
 };
@@ -33,10 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, Utf16RoundTrip,
                                            RoundTrip{"nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
                                            RoundTrip{"edges", "\x7F\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
                                                      u"\u007F\u07FF\uFFFF\U0010FFFF"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 struct Broken {
-  const char* name;
+  const char* label;
   std::string utf8;
   std::u16string expected;
 };
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Utf8Malformed,
                                                   "\xFF"
                                                   "a",
                                                   u"\uFFFDa"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 TEST(Utf16ToUtf8, LoneSurrogatesBecomeReplacement) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");

@@ -1,5 +1,6 @@
 // What a frame must draw again, told from the items of the frame before.
 #include "platform/sdl/frame_damage.h"
+#include "support/table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,12 @@ FrameDamage::Item Label(std::string text, int x, int y) {
 std::vector<FrameDamage::Item> Before() { return {Square(10, 10), Square(200, 100), Label("A", 50, 250)}; }
 
 struct DamageCase {
-  const char* name;
+  const char* label;
   std::vector<FrameDamage::Item> now;
   std::vector<PixelBox> parts;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.label; }
 
 class Damage : public ::testing::TestWithParam<DamageCase> {};
 
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {PixelBox{200, 100, 210, 110}, PixelBox{395, 295, 400, 300}}},
         // Parts over half the frame cost more than drawing it once.
         DamageCase{"MostOfTheFrame", {Square(0, 0, 300), Square(200, 100), Label("A", 50, 250)}, {kWhole}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 // Each part is one more pass over everything the frame draws: past a dozen, one pass over
 // the whole frame is cheaper.

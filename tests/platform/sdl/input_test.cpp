@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sdl/offscreen.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct Expected {
 };
 
 struct InputCase {
-  const char* name;
+  const char* label;
   std::vector<std::vector<FingerEvent>> frames;
   std::vector<Expected> touches;  // after the last frame, in the order the engine lists them
 };
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"focus_loss_cancels_held_fingers",
                   {{{kDown, 7, 0.25f, 0.75f}}, {{kFocusLost, 0, 0, 0}}},
                   {{0, TouchPhase::Canceled, 100, 50}}}),
-    [](const testing::TestParamInfo<InputCase>& info) { return info.param.name; });
+    test::ByLabel());
 
 TEST(SdlInput, MouseActsAsFingerZeroAndTouchesNeverAsMouse) {
   OffscreenScene scene(kWidth, kHeight);
@@ -101,7 +102,7 @@ TEST(SdlInput, MouseActsAsFingerZeroAndTouchesNeverAsMouse) {
 }
 
 struct KeyCase {
-  const char* name;
+  const char* label;
   SDL_Keycode key;
   bool repeat;
   bool back;
@@ -129,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, SdlKeys,
                                          KeyCase{"android_back", SDLK_AC_BACK, false, true},
                                          KeyCase{"held_escape_repeating", SDLK_ESCAPE, true, false},
                                          KeyCase{"other_key", SDLK_SPACE, false, false}),
-                         [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+                         test::ByLabel());
 
 struct BackgroundCase {
-  const char* name;
+  const char* label;
   std::vector<Uint8> events;  // SDL_WINDOWEVENT_..., one frame each
   bool inBackground;          // after the last
   std::vector<bool> heard;    // what the input's listener heard, in order
@@ -181,10 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                        true,
                        {true}},
         BackgroundCase{"resizing_is_not_leaving", {SDL_WINDOWEVENT_SIZE_CHANGED}, false, {}}),
-    [](const testing::TestParamInfo<BackgroundCase>& info) { return info.param.name; });
+    test::ByLabel());
 
 struct FullscreenKey {
-  const char* name;
+  const char* label;
   SDL_Keycode key;
   Uint16 mod;
   bool toggles;
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SdlFullscreenKeys,
                                          FullscreenKey{"alt_enter", SDLK_RETURN, KMOD_LALT, true},
                                          FullscreenKey{"alt_keypad_enter", SDLK_KP_ENTER, KMOD_RALT, true},
                                          FullscreenKey{"enter_alone", SDLK_RETURN, KMOD_NONE, false}),
-                         [](const testing::TestParamInfo<FullscreenKey>& info) { return info.param.name; });
+                         test::ByLabel());
 
 TEST(SdlInput, ReportsTheWindowSizeAndItsCloseButton) {
   OffscreenScene scene(kWidth, kHeight);

@@ -9,6 +9,7 @@
 #include "app/log_capture.h"
 #include "platform/draw2d.h"
 #include "platform/sdl/offscreen.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ engine::GameObject& AddSphere(engine::Engine& e, Vector3 at, Color color, int la
 }
 
 struct SphereCase {
-  const char* name;
+  const char* label;
   int width, height;
   Vector3 camera;
   Vector3 euler;
@@ -59,9 +60,9 @@ TEST_P(SphereAtWorldPoint, ShowsItsColourWhereTheCameraMapsIt) {
   ASSERT_GT(screen.y, 0);
   ASSERT_LT(screen.y, c.height);
   Pixel centre = scene.At(static_cast<int>(screen.x), static_cast<int>(screen.y));
-  EXPECT_GT(centre.r, 150) << c.name;
-  EXPECT_LT(centre.g, 20) << c.name;
-  EXPECT_LT(centre.b, 20) << c.name;
+  EXPECT_GT(centre.r, 150) << c.label;
+  EXPECT_LT(centre.g, 20) << c.label;
+  EXPECT_LT(centre.b, 20) << c.label;
 
   Vector3 back = cam.ScreenToWorldPoint(screen);
   EXPECT_NEAR(back.x, c.sphere.x, 1e-3f);
@@ -72,7 +73,7 @@ TEST_P(SphereAtWorldPoint, ShowsItsColourWhereTheCameraMapsIt) {
   Vector3 edge = cam.WorldToScreenPoint(c.sphere + cam.transform().right() * 1.5f);
   ASSERT_GT(edge.x, 0);
   ASSERT_LT(edge.x, c.width);
-  EXPECT_TRUE(IsBlack(scene.At(static_cast<int>(edge.x), static_cast<int>(edge.y)))) << c.name;
+  EXPECT_TRUE(IsBlack(scene.At(static_cast<int>(edge.x), static_cast<int>(edge.y)))) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SphereCase{"narrow_fov", 600, 600, {0, 0, -20}, {}, 30, 0, {2, 2, 0}},
                     SphereCase{"turned", 800, 600, {0, 0, -10}, {0, 10, 0}, 60, 0, {1.5f, 0, 0}},
                     SphereCase{"stretched_16x9_on_4x3", 800, 600, {0, 0, -10}, {}, 60, 16.0f / 9, {4, 1.5f, 0}}),
-    [](const testing::TestParamInfo<SphereCase>& info) { return info.param.name; });
+    test::ByLabel());
 
 TEST(Render, WorldRightAndUpAreScreenRightAndUp) {
   OffscreenScene scene(640, 360);
@@ -258,12 +259,12 @@ TEST(Render, UiQuadsDrawOverTheSceneInOrderTintedAndTurned) {
 // A camera's clear colour shows wherever its background does not hide it: the colour is
 // left uncleared only under an opaque quad over the whole screen.
 struct BackgroundCase {
-  const char* name;
+  const char* label;
   engine::draw::Quad quad;
   Pixel left, right;  // at an eighth and seven eighths across the middle row
 };
 
-void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.label; }
 
 class BackgroundOverClearColour : public ::testing::TestWithParam<BackgroundCase> {};
 
@@ -294,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
             "OpaqueOverTheLeftHalf", {{0, 0, 960, 1080}, Color{1, 0, 0, 1}}, {255, 0, 0, 255}, {0, 0, 255, 255}},
         BackgroundCase{
             "OpaqueButTurned", {{0, 0, 1920, 1080}, Color{1, 0, 0, 1}, 0, 90}, {0, 0, 255, 255}, {0, 0, 255, 255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 // A frame picture keeps its border pixels at their size however far the quad stretches:
 // a picture of red, green and blue thirds with a border of one third shows thin red and
@@ -330,11 +331,11 @@ TEST(Render, FramePicturesKeepTheirBorders) {
 // A turned square's edges: pure black or white pixels only without multisampling, shades
 // of grey along the edge with it.
 struct SamplesCase {
-  const char* name;
+  const char* label;
   int samples;
   bool onCpu;
 };
-void PrintTo(const SamplesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SamplesCase& c, std::ostream* os) { *os << c.label; }
 class Multisampling : public ::testing::TestWithParam<SamplesCase> {};
 
 // A disc drawn with smooth edges has grey pixels around it; without, only black and white.
@@ -367,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Multisampling,
                          ::testing::Values(SamplesCase{"None", 0, true}, SamplesCase{"Four", 4, true},
                                            SamplesCase{"FourOnlyOnAGraphicsCard", 4, false},
                                            SamplesCase{"NoneAskedNoneDeclined", 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 TEST(Render, ScreenshotHoldsTheLastFrame) {
   OffscreenScene scene(320, 200);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sdl/ribbon.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -48,11 +49,11 @@ std::vector<engine::sdl::SpriteVertex> Draw(const std::vector<Vector3>& points, 
 }
 
 struct ShapeCase {
-  const char* name;
+  const char* label;
   std::vector<Vector3> points;
   std::vector<Vector3> drawnThrough;
 };
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.label; }
 class RibbonShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(RibbonShapes, AreDrawnThroughTheirTurnsOnly) {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        Straight({0, 2, 0}, {0, 2, 0}, 5)),
                                 {{0, 0, 0}, {0, 2, 0}}},
                       ShapeCase{"TwoPoints", {{0, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 // Distance from p to the polyline through `line`.
 float DistanceToLine(Vector3 p, const std::vector<Vector3>& line) {

@@ -13,6 +13,7 @@
 
 #include "app/log_capture.h"
 #include "platform/sdl/window.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ RunResult RunGame(const std::string& args) {
 }
 
 struct ShotCase {
-  const char* name;
+  const char* label;
   std::string size;    // --size, or empty
   std::string replay;  // replay file text, or empty
   int width, height;   // of the picture
@@ -71,7 +72,7 @@ class HeadlessScreenshot : public testing::TestWithParam<ShotCase> {};
 TEST_P(HeadlessScreenshot, DrawsTheLastFrameAtTheGamesScreenSize) {
   namespace fs = std::filesystem;
   const ShotCase& c = GetParam();
-  fs::path dir = fs::temp_directory_path() / ("twinorbs-shot-" + std::to_string(getpid()) + "-" + c.name);
+  fs::path dir = fs::temp_directory_path() / ("twinorbs-shot-" + std::to_string(getpid()) + "-" + c.label);
   fs::create_directories(dir);
   fs::path png = dir / "shot.png";
   std::string args = "--headless --frames 3 --scene desktop-check --store " + (dir / "p.db").string() +
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HeadlessScreenshot,
                          testing::Values(ShotCase{"engine_screen", "", "", 1920, 1080},
                                          ShotCase{"given_size", "640x360", "", 640, 360},
                                          ShotCase{"replay_wins", "640x360", "1 screen 800 600\n", 800, 600}),
-                         [](const testing::TestParamInfo<ShotCase>& info) { return info.param.name; });
+                         test::ByLabel());
 
 TEST(GameBinary, RefusesAWindowSizeItCannotUse) {
   for (const char* size : {"640", "640x", "x360", "10x10", "640x360x2", "big"}) {

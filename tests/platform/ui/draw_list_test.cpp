@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/table_rows.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -95,7 +96,7 @@ TEST_F(UiFixture, AnUnknownPictureIsReportedOnceAndDrawnAsPlainColour) {
 }
 
 struct TintCase {
-  const char* name;
+  const char* label;
   enum class State { Idle, Held, HeldOff, Disabled } state;
   engine::Color drawn;
 };
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(States, Tints,
                                            TintCase{"Held", TintCase::State::Held, {0.25f, 0.5f, 0.5f, 1}},
                                            TintCase{"HeldButSlidOff", TintCase::State::HeldOff, {0.5f, 1, 1, 1}},
                                            TintCase{"NotInteractable", TintCase::State::Disabled, {0.5f, 1, 1, 0.5f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 }  // namespace
 }  // namespace uitest

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/table_rows.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -26,7 +27,7 @@ const std::string kParents = R"({ "name": "Panel", "components": [ )" +
                              RectJson({1, 0}, {1, 0}, {1, 0}, {400, 300}, {-100, 100}) + " ] }";
 
 struct Placement {
-  const char* name;
+  const char* label;
   const char* parent;
   Vector2 anchorMin, anchorMax, pivot, sizeDelta, anchored;
   Vector3 world;  // where the pivot lands, worked out by hand
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {10, -10},
                   {1430, 390, 0},
                   {50, 50}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 // The screen transition slides a dialog while its dim layer is put back at its world
 // position every frame: the layer must not move on screen, and its anchored position is

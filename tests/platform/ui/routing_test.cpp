@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/table_rows.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -36,7 +37,7 @@ struct TouchEvent {
 using Frames = std::vector<std::vector<TouchEvent>>;
 
 struct TapCase {
-  const char* name;
+  const char* label;
   Frames frames;
   std::vector<std::string> clicked;
 };
@@ -90,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, TouchPhase::Ended, kOnB}},
                  {{0, TouchPhase::Ended, kOnA}}},
                 {"B", "A"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 struct Layer {
-  const char* name;
+  const char* label;
   std::string json;  // what lies over the two buttons, after them in the hierarchy
   std::vector<std::string> clicked;
 };
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         Layer{"TransparentImageStillBlocks", ImageJson("Shield", R"(, "color": [1, 1, 1, 0])"), {}},
         Layer{"InactiveImage", ImageJson("Ghost", "", false), {"Over"}},
         Layer{"DisabledButtonBlocks", ButtonJson("Locked", 0, 0, 600, 600, R"(, "interactable": false)"), {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 TEST_F(UiFixture, ATouchOnALabelGoesToTheButtonAboveIt) {
   Load(CanvasScene(R"({ "name": "Start", "components": [ { "type": "RectTransform", "sizeDelta": [300, 100] },
@@ -218,7 +219,7 @@ class RecordingButton : public ui::Button {
 };
 
 struct CallbackCase {
-  const char* name;
+  const char* label;
   Frames frames;
   std::vector<std::string> journal;
 };
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
             "SlideOnFromOutside",
             {{{0, TouchPhase::Began, kNowhere}}, {{0, TouchPhase::Moved, kOnB}}, {{0, TouchPhase::Ended, kOnB}}},
             {"enter", "exit"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByLabel());
 
 // A button hidden while a finger holds it (its screen was left) forgets the press: shown
 // again, it looks and counts as not pressed.
@@ -305,7 +306,7 @@ TEST_F(UiFixture, ListenersAddedOrRemovedDuringAClickCountFromTheNextOne) {
 }
 
 struct ToggleCase {
-  const char* name;
+  const char* label;
   bool startsOn;
   enum class Action { Click, Set, SetSilently } action;
   bool value;  // for Set and SetSilently
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Toggles,
                                            ToggleCase{"SetToTheSameValue", true, A::Set, true, true, {}},
                                            ToggleCase{"SetSilentlyOn", false, A::SetSilently, true, true, {}},
                                            ToggleCase{"SetSilentlyOff", true, A::SetSilently, false, false, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 }  // namespace
 }  // namespace uitest

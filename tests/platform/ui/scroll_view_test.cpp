@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/table_rows.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -85,7 +86,7 @@ TEST_F(ScrollViews, PagesUnderAnInactiveScreenAreLaidOutWhenTheSceneLoads) {
 }
 
 struct Fling {
-  const char* name;
+  const char* label;
   int moves;       // frames of -30 px each
   int holdFrames;  // frames held still before lifting
   float velocity;  // at the release, units per second
@@ -121,7 +122,7 @@ TEST_P(Flings, LeaveTheViewWithTheVelocityOfTheDrag) {
 INSTANTIATE_TEST_SUITE_P(Drags, Flings,
                          ::testing::Values(Fling{"Flicked", 12, 0, -1800}, Fling{"HeldStillFirst", 12, 12, 0},
                                            Fling{"ShortFlick", 3, 0, -1800}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 TEST_F(ScrollViews, AGlideSlowsByTheDecelerationRateAndStops) {
   Load(PagedView(10));
@@ -136,7 +137,7 @@ TEST_F(ScrollViews, AGlideSlowsByTheDecelerationRateAndStops) {
 }
 
 struct PressOnButton {
-  const char* name;
+  const char* label;
   int moves;
   float perMove;  // screen pixels to the left
   bool clicks;
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, PressesInTheView,
                                            PressOnButton{"Drag", 5, 30, false, -150},
                                            // Only the primary pointer scrolls; this one just slides off.
                                            PressOnButton{"SecondFinger", 5, 30, false, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 TEST_F(ScrollViews, ADisabledViewIgnoresDragsAndStopsOneInProgress) {
   Load(PagedView(10));
@@ -198,7 +199,7 @@ TEST_F(ScrollViews, SettingThePositionStopsAGlideUnlessItLandsWhereTheViewIs) {
 }
 
 struct Pull {
-  const char* name;
+  const char* label;
   std::string fields;
   bool passesTheEnd;
 };
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(MovementTypes, Pulls,
                          ::testing::Values(Pull{"Elastic", R"(, "movementType": 1, "elasticity": 0.1)", true},
                                            Pull{"SlowElastic", R"(, "movementType": 1, "elasticity": 0.5)", true},
                                            Pull{"Clamped", R"(, "movementType": 2)", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::ByLabel());
 
 TEST_F(ScrollViews, WhatLiesOutsideTheViewportIsNeitherTouchedNorDrawn) {
   // A 600 x 400 view in the middle: x 660..1260. Page 1's button sits at x 1560.

@@ -136,7 +136,7 @@ setTimeout(() => { game.postMessage('quiet again'); }, 2000);
   app::LogCapture log;
   engine::Engine e(engine::EngineConfig{root / "assets"});
   ui::RegisterComponents();
-  RegisterServiceComponents();
+  services::RegisterServiceComponents();
   auto host = std::make_shared<engine::webkit::WebKitHost>();
   e.AddSystem(host);
   e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
@@ -205,7 +205,7 @@ setTimeout(() => { game.postMessage('frames done'); }, 1500);
   });
   engine::Engine e(engine::EngineConfig{root / "assets"});
   ui::RegisterComponents();
-  RegisterServiceComponents();
+  services::RegisterServiceComponents();
   auto host = std::make_shared<engine::webkit::WebKitHost>();
   e.AddSystem(host);
   e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
@@ -271,7 +271,7 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
   std::filesystem::create_directory_symlink(std::filesystem::absolute(TWINORBS_ASSET_DIR), install / "assets");
   engine::Engine e(engine::EngineConfig{install / "assets"});
   ui::RegisterComponents();
-  RegisterServiceComponents();
+  services::RegisterServiceComponents();
   auto host = std::make_shared<engine::webkit::WebKitHost>();
   // The game's window, somewhere on the desktop: the page opens over it, not in a corner.
   const engine::DesktopBox gameWindow{140, 90, 800, 450};
