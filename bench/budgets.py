@@ -32,6 +32,7 @@ def medians(run):
             continue
         entry = {
             "ns": b["real_time"] * UNIT_NS[b.get("time_unit", "ns")],
+            "cpu_ns": b["cpu_time"] * UNIT_NS[b.get("time_unit", "ns")],
             "counters": {k: v for k, v in b.items() if isinstance(v, (int, float)) and k not in (
                 "real_time", "cpu_time", "iterations", "repetitions", "repetition_index", "threads",
                 "family_index", "per_family_instance_index")},
@@ -110,8 +111,10 @@ def rows(budgets, results):
             failed |= "max" in r
             continue
         counter = r.get("counter")
-        a = of["counters"].get(counter) if counter else of["ns"]
-        b = to["counters"].get(counter) if counter else to["ns"]
+        # Processor time where the machine is shared: a loaded machine stretches wall time.
+        time = "cpu_ns" if r.get("processor_time") else "ns"
+        a = of["counters"].get(counter) if counter else of[time]
+        b = to["counters"].get(counter) if counter else to[time]
         if a is None or not b:
             table.append((name, r["what"], limit, "no " + str(counter), "FAIL" if "max" in r else ""))
             failed |= "max" in r

@@ -295,6 +295,35 @@ void BM_TitleMemoryAfterTenStages(benchmark::State& state) {
   }
   state.SetLabel(java ? "with the JVM" : "--no-java");
 }
+// The first minute after start, headless with the JVM and a save file: the ten stages'
+// replay, then the title, for 3,600 frames. Its counters are the slowest frame after the
+// first (which loads the title and belongs to start-up), in wall time and in the game's
+// main-thread processor time, which a loaded machine stretches far less.
+void BM_FirstMinuteFrames(benchmark::State& state) {
+  for (auto _ : state) {
+    ScratchDir dir;
+    const Run run = RunGame({"--headless", "--replay", std::string(TWINORBS_BENCH_DIR) + "/ten_stages.replay",
+                             "--frames", "3600", "--profile-frames", "--store", (dir.path() / "prefs.db").string()},
+                            {});
+    long frames = 0, wallFrame = 0, cpuFrame = 0;
+    double wallMs = 0, cpuMs = 0;
+    const std::size_t at = run.output.find("frames: ");
+    if (!run.ok || at == std::string::npos ||
+        std::sscanf(run.output.c_str() + at,
+                    "frames: %ld, slowest %lf ms (frame %ld), most processor time %lf ms (frame %ld)", &frames, &wallMs,
+                    &wallFrame, &cpuMs, &cpuFrame) != 5) {
+      state.SkipWithError("the game failed or printed no frame profile");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    state.counters["slowest_ms"] = wallMs;
+    state.counters["slowest_frame"] = static_cast<double>(wallFrame);
+    state.counters["slowest_cpu_ms"] = cpuMs;
+    state.counters["slowest_cpu_frame"] = static_cast<double>(cpuFrame);
+  }
+}
+BENCHMARK(BM_FirstMinuteFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 BENCHMARK(BM_TitleMemoryAfterTenStages)
     ->ArgName("java")
     ->Arg(1)

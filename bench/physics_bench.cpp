@@ -1,6 +1,7 @@
 // What the physics costs the game: one sphere cast of the aim line (up to 999 per ball per
 // step), by our closed-form casts and by Bullet's filtered sweep, and one whole step.
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <memory>
@@ -26,12 +27,19 @@ struct Placed {
   Vector3 size;
 };
 
-// 40 boxes spread over a stage of 16 × 10, turned about z as pieces often are.
-std::vector<Placed> Layout() {
+// How much wider and higher than a stage of 16 × 10 a layout of `boxes` is: as many
+// boxes on each part of it as 40 on a stage.
+float Spread(int boxes) { return std::sqrt(float(boxes) / kBoxes); }
+
+// 40 boxes (or `boxes`) spread over a stage of 16 × 10 (or that many stages' area), turned
+// about z as pieces often are.
+std::vector<Placed> Layout(int boxes = kBoxes) {
   std::mt19937 rng(11);
-  std::uniform_real_distribution<float> x(-8, 8), y(-5, 5), turn(0, 90), size(0.3f, 2);
+  const float spread = Spread(boxes);
+  std::uniform_real_distribution<float> x(-8 * spread, 8 * spread), y(-5 * spread, 5 * spread), turn(0, 90),
+      size(0.3f, 2);
   std::vector<Placed> out;
-  for (int i = 0; i < kBoxes; ++i) out.push_back({{x(rng), y(rng), 0}, turn(rng), {size(rng), size(rng), 1}});
+  for (int i = 0; i < boxes; ++i) out.push_back({{x(rng), y(rng), 0}, turn(rng), {size(rng), size(rng), 1}});
   return out;
 }
 
@@ -39,9 +47,10 @@ std::vector<Placed> Layout() {
 struct Cast {
   Vector3 origin, dir;
 };
-std::vector<Cast> Casts() {
+std::vector<Cast> Casts(int boxes = kBoxes) {
   std::mt19937 rng(5);
-  std::uniform_real_distribution<float> x(-8, 8), y(-5, 5), angle(0, 6.2831853f);
+  const float spread = Spread(boxes);
+  std::uniform_real_distribution<float> x(-8 * spread, 8 * spread), y(-5 * spread, 5 * spread), angle(0, 6.2831853f);
   std::vector<Cast> out;
   for (int i = 0; i < 1024; ++i) {
     float a = angle(rng);
@@ -51,11 +60,11 @@ std::vector<Cast> Casts() {
 }
 
 struct Stage {
-  Stage() {
+  explicit Stage(int boxes = kBoxes) {
     engine::SetLogToStderr(false);
     engine::RegisterPhysicsComponents();
     e.AddSystem(world);
-    for (const Placed& p : Layout()) {
+    for (const Placed& p : Layout(boxes)) {
       engine::GameObject& go = e.CreateObject("box");
       go.transform().SetPosition(p.position);
       go.transform().SetLocalEulerAngles({0, 0, p.yaw});
@@ -67,9 +76,11 @@ struct Stage {
   std::shared_ptr<engine::PhysicsWorld> world = std::make_shared<engine::PhysicsWorld>();
 };
 
+// One aim-line cast among `boxes` boxes, as many on each part of the stage as 40 on one.
 void BM_SphereCastExact(benchmark::State& state) {
-  Stage stage;
-  const std::vector<Cast> casts = Casts();
+  const auto boxes = static_cast<int>(state.range(0));
+  Stage stage(boxes);
+  const std::vector<Cast> casts = Casts(boxes);
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const Cast& c = casts[i++ & 1023];
@@ -79,15 +90,16 @@ void BM_SphereCastExact(benchmark::State& state) {
   }
   state.counters["hit%"] = 100.0 * double(hits) / double(i);
 }
-BENCHMARK(BM_SphereCastExact)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SphereCastExact)->Arg(kBoxes)->Arg(1000)->Arg(10000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SphereCastBullet(benchmark::State& state) {
+  const auto boxes = static_cast<int>(state.range(0));
   test::BulletSweepScene scene;
-  for (const Placed& p : Layout()) {
+  for (const Placed& p : Layout(boxes)) {
     engine::bullet::ShapeSize size{engine::bullet::ShapeKind::Box, p.size * 0.5f, 0, 0, 1};
     scene.Add(engine::bullet::PlaceShape(size, p.position, engine::Quaternion::Euler({0, 0, p.yaw})));
   }
-  const std::vector<Cast> casts = Casts();
+  const std::vector<Cast> casts = Casts(boxes);
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const Cast& c = casts[i++ & 1023];
@@ -97,7 +109,7 @@ void BM_SphereCastBullet(benchmark::State& state) {
   }
   state.counters["hit%"] = 100.0 * double(hits) / double(i);
 }
-BENCHMARK(BM_SphereCastBullet)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SphereCastBullet)->Arg(kBoxes)->Arg(1000)->Arg(10000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Counts the calls it gets, as the balls' contact rules would react to them.
 class Counter : public engine::Behaviour {
@@ -191,6 +203,10 @@ void BM_PhysicsStepAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepAllocations)->Unit(benchmark::kMicrosecond);
 
+// Where the i-th of many generated pieces stands: a grid of 100 columns, 3 units apart.
+Vector3 GridPlace(int i) { return {float(i % 100) * 3, float(i / 100) * 3, 0}; }
+constexpr Vector3 kGridPieceSize{2, 0.5f, 1};
+
 // A stage of `pieces` solid pieces as the game builds them (a box collider and a
 // kinematic body each), spread over a grid, up to the first step that puts them in the
 // world. Its counter is the cost per piece, which stays flat when loading is linear.
@@ -206,8 +222,8 @@ void BM_LoadPieces(benchmark::State& state) {
     state.ResumeTiming();
     for (int i = 0; i < pieces; ++i) {
       engine::GameObject& go = e->CreateObject("piece");
-      go.transform().SetPosition({float(i % 100) * 3, float(i / 100) * 3, 0});
-      go.AddComponent<engine::BoxCollider>().SetSize({2, 0.5f, 1});
+      go.transform().SetPosition(GridPlace(i));
+      go.AddComponent<engine::BoxCollider>().SetSize(kGridPieceSize);
       go.AddComponent<engine::Rigidbody>().SetKinematic(true);
     }
     world->PhysicsStep(*e, 0.02f);
@@ -219,5 +235,85 @@ void BM_LoadPieces(benchmark::State& state) {
       double(pieces) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadPieces)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Two balls crossing the first rows of that grid for ever (no gravity, full bounce).
+constexpr Vector3 kGridBallStart[2] = {{1.5f, 1.5f, 0}, {7.5f, 4.5f, 0}};
+constexpr Vector3 kGridBallVelocity[2] = {{23, 17, 0}, {-19, 29, 0}};
+constexpr int kGridSettlingSteps = 20;
+
+// One physics step of the game's world on that grid with the two balls flying: what a
+// stage of many pieces costs while nothing but the balls moves.
+void BM_PiecesStep(benchmark::State& state) {
+  const auto pieces = static_cast<int>(state.range(0));
+  engine::SetLogToStderr(false);
+  engine::RegisterPhysicsComponents();
+  engine::Engine e;
+  auto world = std::make_shared<engine::PhysicsWorld>();
+  e.AddSystem(world);
+  for (int i = 0; i < pieces; ++i) {
+    engine::GameObject& go = e.CreateObject("piece");
+    go.transform().SetPosition(GridPlace(i));
+    go.AddComponent<engine::BoxCollider>().SetSize(kGridPieceSize);
+    go.AddComponent<engine::Rigidbody>().SetKinematic(true);
+  }
+  for (int i = 0; i < 2; ++i) {
+    engine::GameObject& go = e.CreateObject("ball");
+    go.transform().SetPosition(kGridBallStart[i]);
+    auto& sphere = go.AddComponent<engine::SphereCollider>();
+    sphere.SetRadius(kBallRadius);
+    sphere.material()->bounciness = 1;
+    sphere.material()->bounceCombine = engine::PhysicMaterialCombine::Maximum;
+    auto& rb = go.AddComponent<engine::Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
+    rb.SetConstraints(engine::RigidbodyConstraints::FreezePositionZ | engine::RigidbodyConstraints::FreezeRotation);
+    rb.SetVelocity(kGridBallVelocity[i]);
+  }
+  for (int i = 0; i < kGridSettlingSteps; ++i) world->PhysicsStep(e, 0.02f);
+  for (auto _ : state) world->PhysicsStep(e, 0.02f);
+}
+BENCHMARK(BM_PiecesStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same scene in Bullet alone, as one would build it there: the pieces static bodies,
+// the balls dynamic spheres, bounds refreshed only for what moves. The anchor of the step
+// above.
+void BM_PiecesStepBullet(benchmark::State& state) {
+  const auto pieces = static_cast<int>(state.range(0));
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setGravity({0, 0, 0});
+  world.setForceUpdateAllAabbs(false);
+  btBoxShape box({kGridPieceSize.x / 2, kGridPieceSize.y / 2, kGridPieceSize.z / 2});
+  box.setMargin(0);
+  btSphereShape ball(kBallRadius);
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  auto add = [&](btCollisionShape& shape, float mass, Vector3 at) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape.calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
+    info.m_startWorldTransform.setOrigin({at.x, at.y, at.z});
+    info.m_restitution = 1;
+    auto& body = *bodies.emplace_back(std::make_unique<btRigidBody>(info));
+    world.addRigidBody(&body);
+    return &body;
+  };
+  for (int i = 0; i < pieces; ++i) add(box, 0, GridPlace(i));
+  for (int i = 0; i < 2; ++i) {
+    btRigidBody* body = add(ball, 1, kGridBallStart[i]);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    body->setLinearFactor({1, 1, 0});
+    body->setAngularFactor({0, 0, 0});
+    body->setLinearVelocity({kGridBallVelocity[i].x, kGridBallVelocity[i].y, 0});
+    body->setCcdMotionThreshold(kBallRadius);
+    body->setCcdSweptSphereRadius(kBallRadius * 0.85f);
+  }
+  for (int i = 0; i < kGridSettlingSteps; ++i) world.stepSimulation(0.02f, 0);
+  for (auto _ : state) world.stepSimulation(0.02f, 0);
+  for (auto& body : bodies) world.removeRigidBody(body.get());
+}
+BENCHMARK(BM_PiecesStepBullet)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

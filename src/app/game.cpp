@@ -8,6 +8,7 @@
 #include "app/components.h"
 #include "app/desktop_check.h"
 #include "app/devices.h"
+#include "app/frame_profile.h"
 #include "app/game_files.h"
 #include "app/replay.h"
 #include "app/side_files.h"
@@ -106,6 +107,7 @@ struct Run {
   GameFiles files;
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<Devices> devices;
+  std::jthread music;  // makes the music while the game starts
 };
 
 void OpenLogFile(Run& run) {
@@ -180,12 +182,14 @@ std::optional<int> Boot(Run& run) {
     engine::java::Configure(java);
   }
   // The sounds are worked out and the JVM starts on threads of their own while the window
-  // opens: none of the three needs another, and all are done before the first scene loads.
+  // opens: none of the three needs another, and all but the music are done before the first
+  // scene loads. The music takes longer than the rest of the start together; in a window
+  // it begins once it is made (headless, every run plays the same from the first frame).
   const engine::sim::AdProfile ads = engine::sim::AdProfile::Named(options.ads).value_or(engine::sim::AdProfile{});
-  std::jthread clips([headless = options.headless] {
+  std::jthread clips([&run] {
     sound::synth::RegisterGameClips();
     // A headless run only keeps time and never needs a sample.
-    if (!headless) sound::synth::RenderGameClips();
+    if (!run.options.headless) run.music = sound::synth::RenderGameClipsMusicLater();
   });
   std::jthread java;
   if (!options.noJava)
@@ -249,10 +253,15 @@ void FrameLoop(Run& run) {
   const std::vector<AfterFrame> steps = AfterFrameSteps(run);
   e.LoadScene(FirstScene(e, run.options, run.files, *run.devices));
   if (run.options.play) stage_start::StartStageOnceTitleIsUp(e, *run.options.play);
+  FrameProfile profile(run.options.profileFrames);
   for (long frame = 0; !e.quitRequested() && (!run.options.frames || frame < *run.options.frames); ++frame) {
-    e.Frame(run.devices->NextFrameStep(e));
-    for (const AfterFrame& step : steps) step(e, frame);
+    const float step = run.devices->NextFrameStep(e);  // in a window, waits for the frame's time
+    profile.FrameStarts();
+    e.Frame(step);
+    for (const AfterFrame& after : steps) after(e, frame);
+    profile.FrameEnds(frame);
   }
+  profile.Print();
 }
 
 // The screenshot, the window's place, the save and the dump. The exit code of the run.

@@ -62,6 +62,8 @@ std::optional<int> ParseOptions(int argc, char** argv, GameOptions& out) {
       ->capture_default_str();
   cli.add_flag("--profile-startup", out.profileStartup,
                "Print the phases of start-up and their milliseconds once the title is first drawn");
+  cli.add_flag("--profile-frames", out.profileFrames,
+               "Print the slowest frame (wall and main-thread processor time) at exit");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -32,6 +32,7 @@ struct GameOptions {
   std::string startPage;        // the start page's address, without its query
   std::string ads = "always";   // how the simulated ad networks behave: always, never, flaky, slow
   bool profileStartup = false;  // print where start-up time went once the title is drawn
+  bool profileFrames = false;   // print the slowest frame at exit
 };
 
 // A side of 64..16384 pixels each.

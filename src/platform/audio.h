@@ -63,6 +63,13 @@ void RegisterClip(std::string name, std::size_t frames, ClipData::Render render)
 // Null for an unknown name. The clip stays valid for as long as the pointer is held.
 // Any thread.
 std::shared_ptr<const ClipData> FindClip(std::string_view name);
+// Says that a clip of this name is being made on another thread and will be registered,
+// made: until it is, a source asked to play it waits and starts it once it is there. Any
+// thread.
+void ExpectClip(std::string name);
+// FindClip for a source about to play: null, and `expected` true, while the clip is
+// expected, read at the same instant.
+std::shared_ptr<const ClipData> FindClip(std::string_view name, bool& expected);
 
 // What a backend implements to make sources audible. Added to the engine as a system;
 // sources find it with Engine::GetSystem<audio::Output>().
@@ -91,6 +98,8 @@ class AudioClip : public Component {
 
   // The registered clip; null (with one log line per name) when none has that name.
   std::shared_ptr<const audio::ClipData> data() const;
+  // The same; null and `coming` true (nothing logged) while the clip is still being made.
+  std::shared_ptr<const audio::ClipData> data(bool& coming) const;
   // Seconds; 0 when the clip is unknown.
   float length() const;
 
@@ -110,11 +119,13 @@ class AudioSource : public Behaviour {
   void SetVolume(float v);
 
   // Starts the clip from its beginning, cutting what this source played before. Without a
-  // clip, or without an audio output, nothing plays (one log line).
+  // clip, or without an audio output, nothing plays (one log line). A clip still being made
+  // (audio::ExpectClip) starts once it is there, and the source counts as playing until then.
   void Play();
   void Stop();
   bool isPlaying() const;
 
+  void Update() override;
   void OnEnable() override;
   // A source that is disabled, deactivated or destroyed falls silent.
   void OnDisable() override;
@@ -124,6 +135,7 @@ class AudioSource : public Behaviour {
  private:
   float volume_ = 1;
   audio::Output::Voice voice_ = 0;
+  bool waitingForClip_ = false;
 };
 
 // Where the scene listens from; usually on a camera. Only its enabled flag matters.

@@ -6,8 +6,13 @@
 namespace engine {
 
 std::shared_ptr<const audio::ClipData> AudioClip::data() const {
-  auto clip = audio::FindClip(sound);
-  if (!clip) {
+  bool coming;
+  return data(coming);
+}
+
+std::shared_ptr<const audio::ClipData> AudioClip::data(bool& coming) const {
+  auto clip = audio::FindClip(sound, coming);
+  if (!clip && !coming) {
     // Once per name: a missing sound is a scene mistake, not something to repeat per play.
     static std::mutex mutex;
     static std::set<std::string, std::less<>> reported;

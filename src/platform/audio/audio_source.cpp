@@ -19,8 +19,12 @@ void AudioSource::Play() {
     Log("AudioSource on '" + EscapeForLog(gameObject().name()) + "': no clip to play");
     return;
   }
-  auto data = clip->data();
-  if (!data) return;
+  bool coming;
+  auto data = clip->data(coming);
+  if (!data) {
+    waitingForClip_ = coming;  // Update starts it
+    return;
+  }
   audio::Output* out = CurrentOutput();
   if (!out) {
     static bool reported = false;
@@ -32,14 +36,20 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
+  waitingForClip_ = false;
   if (!voice_) return;
   if (audio::Output* out = CurrentOutput()) out->Stop(voice_);
   voice_ = 0;
 }
 
 bool AudioSource::isPlaying() const {
+  if (waitingForClip_) return true;
   audio::Output* out = CurrentOutput();
   return voice_ && out && out->IsPlaying(voice_);
+}
+
+void AudioSource::Update() {
+  if (waitingForClip_) Play();
 }
 
 void AudioSource::OnEnable() {

@@ -4,6 +4,13 @@
 
 namespace engine::bullet {
 
+namespace {
+
+// A resting body's second user index once its bounds are those where it stopped.
+constexpr int kBoundsKept = 1;
+
+}  // namespace
+
 SimulationWorld::SimulationWorld(WorldState& state, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                                  btConstraintSolver* solver, btCollisionConfiguration* config)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), state_(state) {
@@ -19,6 +26,43 @@ SimulationWorld::SimulationWorld(WorldState& state, btDispatcher* dispatcher, bt
 void SimulationWorld::solveConstraints(btContactSolverInfo& info) {
   state_.ApplyMaterials();
   btDiscreteDynamicsWorld::solveConstraints(info);
+}
+
+void SimulationWorld::Rest(btRigidBody& body) {
+  body.setLinearVelocity({0, 0, 0});
+  body.setAngularVelocity({0, 0, 0});
+  body.setInterpolationWorldTransform(body.getWorldTransform());
+  body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
+                         btCollisionObject::CF_STATIC_OBJECT);
+  body.forceActivationState(ISLAND_SLEEPING);
+  body.setUserIndex2(0);  // its bounds are worked out once more at the next update
+  m_nonStaticRigidBodies.remove(&body);
+}
+
+void SimulationWorld::Wake(btRigidBody& body) {
+  body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                         btCollisionObject::CF_KINEMATIC_OBJECT);
+  body.forceActivationState(DISABLE_DEACTIVATION);
+  m_nonStaticRigidBodies.push_back(&body);
+}
+
+void SimulationWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    // Bodies at rest are the only static rigid bodies.
+    const bool resting = o->getInternalType() == btCollisionObject::CO_RIGID_BODY && o->isStaticObject();
+    if (resting && o->getUserIndex2() == kBoundsKept) {
+      // It keeps the bounds it was last given, but the broadphase is still told of them,
+      // in their turn: it finds new pairs in an order that depends on the calls it had,
+      // and the solver's results depend on that order.
+      btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+      const btVector3 min = proxy->m_aabbMin, max = proxy->m_aabbMax;
+      getBroadphase()->setAabb(proxy, min, max, m_dispatcher1);
+    } else if (resting || o->isActive()) {
+      updateSingleAabb(o);
+      if (resting) o->setUserIndex2(kBoundsKept);  // from where it stopped
+    }
+  }
 }
 
 void SimulationWorld::saveKinematicState(btScalar) { state_.SetKinematicVelocities(); }

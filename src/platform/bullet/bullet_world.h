@@ -21,6 +21,12 @@ class SimulationWorld final : public btDiscreteDynamicsWorld {
                   btConstraintSolver* solver, btCollisionConfiguration* config);
 
   void solveConstraints(btContactSolverInfo& info) override;
+  // A kinematic body at rest is a static body to Bullet's step (no velocities, bounds or
+  // integration to keep), and a kinematic one again when it moves. It keeps its place in
+  // the broadphase and its contacts meanwhile.
+  void Rest(btRigidBody& body);
+  void Wake(btRigidBody& body);
+  void updateAabbs() override;
 
  protected:
   // Bullet derives kinematic velocities from the change of transform, which loses about a

@@ -59,9 +59,10 @@ struct ColliderProxy {
   std::size_t bodyDepth = 0;               // index of the body's object in lineage
   bool trigger = false;
   bullet::ShapeSize size;
-  bullet::Pose pose;      // relative to the body, or in the world when static
-  bool placed = false;    // Bullet holds the collider as described above
-  bool reported = false;  // a bad size or material has been logged
+  bullet::Pose pose;          // relative to the body, or in the world when static
+  bool placed = false;        // Bullet holds the collider as described above
+  std::uint64_t movedIn = 0;  // bullet::WorldState::recordsEpoch when pose or size last changed
+  bool reported = false;      // a bad size or material has been logged
 
   std::unique_ptr<btCollisionShape> shape;
   // Static colliders and triggers are Bullet objects of their own (a trigger of a body
@@ -82,14 +83,18 @@ struct BodyProxy {
   bool rebuild = true;
   bool fresh = true;  // just built: Bullet has not been given the component's velocities
   // As built.
-  bool kinematic = false;        // follows its transform: kinematic or frozen on every axis
+  bool kinematic = false;  // follows its transform: kinematic or frozen on every axis
+  // A kinematic body whose transform stood still since the last step: Bullet holds it as a
+  // static body until it moves again, so what nothing moves costs no work in the step.
+  bool resting = false;
   bool isKinematicFlag = false;  // the flag itself: a kinematic body makes no solid contact
                                  // with static colliders or other kinematic bodies
   float mass = 1;
   float sweepRadius = 0;  // continuous detection sweeps a sphere this big; 0: never
   bool reported = false;
 
-  bullet::Pose pose;  // where Bullet has it: at the start of the step, then after the step
+  bullet::Pose pose;          // where Bullet has it: at the start of the step, then after the step
+  std::uint64_t movedIn = 0;  // bullet::WorldState::recordsEpoch when `pose` last changed
   // Kinematic bodies: where the transform is now, reached at the end of the next step.
   bullet::Pose target;
   // Dynamic bodies: what the last step wrote, to tell what scripts changed since.
@@ -228,6 +233,10 @@ struct WorldState {
 
   std::vector<QueryRecord> records;  // live colliders by id
   BoundsTable bounds;                // of records, by the same index
+  // Counts the refreshes of the records: a collider or body whose `movedIn` is the current
+  // one has moved since the last, and only its records are placed again.
+  std::uint64_t recordsEpoch = 1;
+  bool leavers = false;  // a collider or body left since the last DropLeavers
   std::set<PairKey> ignored;
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> pendingCleans;
 

@@ -101,7 +101,7 @@ bool WorldState::PairWanted(const btCollisionObject* a, const btCollisionObject*
 
 void WorldState::SetKinematicVelocities() {
   for (auto& b : bodies) {
-    if (!b->rigidbody || !b->kinematic) continue;
+    if (!b->rigidbody || !b->kinematic || b->resting) continue;
     btRigidBody& o = *b->object;
     o.setInterpolationWorldTransform(o.getWorldTransform());
     o.setLinearVelocity(b->kinematicLinear);

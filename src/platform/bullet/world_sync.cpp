@@ -150,6 +150,7 @@ void WorldState::Remove(Collider& c) {
   p->collider = nullptr;
   PhysicsAccess::Proxy(c) = nullptr;
   membershipChanged = true;
+  leavers = true;
   // Its contacts end here, silently: the game sees no exit from a collider that went away.
   std::erase_if(touching, [id = p->id](const Touch& t) { return t.key.lo == id || t.key.hi == id; });
 }
@@ -177,6 +178,7 @@ void WorldState::Remove(Rigidbody& rb) {
   assert(b && "only a body that joined the world can leave it");
   b->rigidbody = nullptr;
   PhysicsAccess::Proxy(rb) = nullptr;
+  leavers = true;
   if (auto it = bodyOf.find(&rb.gameObject()); it != bodyOf.end() && it->second == b) bodyOf.erase(it);
   ++bodiesVersion;
 }
@@ -350,9 +352,11 @@ void WorldState::Resolve(ColliderProxy& p) {
   bool changed =
       !p.placed || owner != p.body || trigger != p.trigger || !(scaled.size == p.size) || (part && !(pose == p.pose));
   if (!changed) {
+    if (!(pose == p.pose)) p.movedIn = recordsEpoch;
     p.pose = pose;
     return;
   }
+  p.movedIn = recordsEpoch;
   Unplace(p);
   p.body = owner;
   p.trigger = trigger;
@@ -409,6 +413,7 @@ void WorldState::BuildBody(BodyProxy& b) {
   }
   const Transform& t = rb.transform();
   b.pose = {t.position(), t.rotation()};
+  b.movedIn = recordsEpoch;
   btRigidBody::btRigidBodyConstructionInfo info(b.kinematic ? 0 : b.mass, nullptr, shape, inertia);
   info.m_startWorldTransform = ToTransform(b.pose);
   b.object = std::make_unique<btRigidBody>(info);
@@ -425,6 +430,7 @@ void WorldState::BuildBody(BodyProxy& b) {
   b.writtenPosition = b.pose.position;
   b.writtenRotation = b.pose.rotation;
   b.fresh = true;
+  b.resting = false;
   b.kinematicLinear.setZero();
   b.kinematicAngular.setZero();
   b.rebuild = false;
@@ -439,6 +445,18 @@ void WorldState::SyncBody(BodyProxy& b, float dt) {
     // gets there at the step's end (ArriveKinematic). Were it put there first, the solver
     // would push a ball it runs into out of the way before the contact could be seen.
     b.target = {t.position(), t.rotation()};
+    if (b.target == b.pose) {
+      if (b.resting) return;
+      b.kinematicLinear.setZero();
+      b.kinematicAngular.setZero();
+      b.resting = true;
+      bt->world.Rest(o);
+      return;
+    }
+    if (b.resting) {
+      b.resting = false;
+      bt->world.Wake(o);
+    }
     MotionBetween(b.pose, b.target, dt, b.kinematicLinear, b.kinematicAngular);
     return;
   }
@@ -446,6 +464,7 @@ void WorldState::SyncBody(BodyProxy& b, float dt) {
   if (!(t.position() == b.writtenPosition) || !(t.rotation() == b.writtenRotation)) {
     // A script moved the object: the body jumps there and keeps its velocity.
     b.pose = {t.position(), t.rotation()};
+    b.movedIn = recordsEpoch;
     o.setWorldTransform(ToTransform(b.pose));
     o.setInterpolationWorldTransform(o.getWorldTransform());
     b.writtenPosition = b.pose.position;
@@ -495,11 +514,13 @@ void WorldState::PlaceObject(ColliderProxy& p) {
 }
 
 void WorldState::DropLeavers() {
+  retiredShapes.clear();
+  if (!leavers) return;
+  leavers = false;
   std::size_t before = colliders.size() + bodies.size();
   std::erase_if(colliders, [](const auto& p) { return !p->collider; });
   std::erase_if(bodies, [](const auto& b) { return !b->rigidbody; });
   if (colliders.size() + bodies.size() != before) membershipChanged = true;
-  retiredShapes.clear();
 }
 
 void WorldState::RefreshRecords() {
@@ -524,10 +545,16 @@ void WorldState::RefreshRecords() {
       bounds.Add(r.shape.bounds);
     }
     membershipChanged = false;
+    ++recordsEpoch;
     return;
   }
-  for (std::size_t i = 0; i < records.size(); ++i)
-    if (records[i].proxy->collider && place(records[i])) bounds.Set(i, records[i].shape.bounds);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ColliderProxy& p = *records[i].proxy;
+    if (!p.collider) continue;
+    if (p.movedIn != recordsEpoch && !(p.body && p.body->movedIn == recordsEpoch)) continue;  // where it was
+    if (place(records[i])) bounds.Set(i, records[i].shape.bounds);
+  }
+  ++recordsEpoch;
 }
 
 void WorldState::WriteBack() {
@@ -536,6 +563,7 @@ void WorldState::WriteBack() {
     btRigidBody& o = *b->object;
     const btTransform& t = o.getWorldTransform();
     b->pose = {FromBullet(t.getOrigin()), FromBullet(t.getRotation())};
+    b->movedIn = recordsEpoch;
     Transform& tr = b->rigidbody->transform();
     tr.SetPosition(b->pose.position);
     tr.SetRotation(b->pose.rotation);
@@ -551,11 +579,12 @@ void WorldState::WriteBack() {
 
 void WorldState::ArriveKinematic() {
   for (auto& b : bodies) {
-    if (!b->rigidbody || !b->kinematic || b->target == b->pose) continue;
+    if (!b->rigidbody || !b->kinematic || b->resting || b->target == b->pose) continue;
     btRigidBody& o = *b->object;
     o.setWorldTransform(ToTransform(b->target));
     o.setInterpolationWorldTransform(o.getWorldTransform());
     b->pose = b->target;
+    b->movedIn = recordsEpoch;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "platform/audio.h"
 
@@ -133,6 +134,23 @@ void RegisterGameClips() {
 void RenderGameClips() {
   for (std::string_view name : kClipNames)
     if (auto clip = engine::audio::FindClip(name)) clip->samples();
+}
+
+std::jthread RenderGameClipsMusicLater() {
+  std::vector<std::pair<std::string, Recipe>> later;
+  for (std::string_view name : kClipNames) {
+    Recipe recipe;
+    if (!FindRecipe(name, recipe)) continue;
+    if (recipe.loop) {
+      engine::audio::ExpectClip(std::string(name));
+      later.emplace_back(std::string(name), std::move(recipe));
+    } else if (auto clip = engine::audio::FindClip(name)) {
+      clip->samples();
+    }
+  }
+  return std::jthread([later = std::move(later)] {
+    for (const auto& [name, recipe] : later) engine::audio::RegisterClip(name, Render(recipe));
+  });
 }
 
 }  // namespace sound::synth

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace sound::synth {
@@ -81,5 +82,10 @@ void RegisterGameClips();
 // Renders every registered game clip now (on the calling thread), so that a device playing
 // them never waits for one at its first sound.
 void RenderGameClips();
+// The same, but the looping clips (the music: the better part of a second of work) are left
+// to the returned thread, which registers them again, made. Until then they are expected
+// (engine::audio::ExpectClip): a source asked to play one waits and starts it once it is
+// there. Keep the thread until the game ends.
+std::jthread RenderGameClipsMusicLater();
 
 }  // namespace sound::synth

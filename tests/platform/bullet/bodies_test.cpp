@@ -150,6 +150,37 @@ TEST_F(PhysicsTest, AFrozenBallRidesTheMovingPieceItStuckTo) {
   EXPECT_EQ(ball.velocity(), (Vector3{}));
 }
 
+// Moves its object along x at `speed` while it is not zero.
+class Slider : public engine::Behaviour {
+ public:
+  float speed = 0;
+  void FixedUpdate() override {
+    if (speed != 0)
+      transform().SetPosition(transform().position() + Vector3{speed * engine::time::fixedDeltaTime(), 0, 0});
+  }
+};
+
+// A piece nothing moved for a while rests in the world as a static body; when a script
+// moves it again it pushes at its own speed, and it rests again when it stops.
+TEST_F(PhysicsTest, APieceThatStoodStillPushesAtItsOwnSpeedWhenItMovesAgain) {
+  Rigidbody& piece = Piece("piece", {0, 0, 0}, {0.4f, 4, 4});
+  auto& slider = piece.gameObject().AddComponent<Slider>();
+  Rigidbody& ball = Ball("ball", {0.2f + 0.43f + 0.3f, 0, 0}, 0.43f, {});
+  Steps(20);
+  EXPECT_EQ(ball.velocity(), (Vector3{}));
+  for (float speed : {2.0f, 3.5f}) {
+    slider.speed = speed;
+    Steps(40);  // the piece reaches the ball and pushes it
+    EXPECT_NEAR(ball.velocity().x, speed, 0.01f * speed) << "at " << speed << " u/s";
+    slider.speed = 0;
+    const float stoppedAt = piece.transform().position().x;
+    Steps(20);  // the ball glides on, the piece stays where it stopped
+    EXPECT_EQ(piece.transform().position().x, stoppedAt);
+    EXPECT_GT(ball.transform().position().x - stoppedAt, 0.2f + 0.43f + 0.5f * speed * 0.4f);
+    ball.SetVelocity({});
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Fast balls
 

@@ -157,4 +157,39 @@ TEST_F(HeadlessSound, ManySourcesPlayTogether) {
   for (auto* s : sources) EXPECT_FALSE(s->isPlaying());
 }
 
+// The music is made on a thread while the game starts: a source asked to play it before it
+// is there waits (and counts as playing, so the sound pool leaves it alone), then starts it
+// at the next frame after it arrives; a stop in between cancels the wait.
+TEST_F(HeadlessSound, ClipStillBeingMadeStartsOnceItIsThere) {
+  // Registered to render on first use, then being made on another thread: the source
+  // waits for the one being made instead of starting (and rendering) the other.
+  engine::audio::RegisterClip("test/coming", 4410, [] { return std::vector<float>(4410, 0.1f); });
+  engine::audio::ExpectClip("test/coming");
+  engine::GameObject& go = e.CreateObject("Music");
+  auto& clip = go.AddComponent<engine::AudioClip>();
+  clip.sound = "test/coming";
+  auto& source = go.AddComponent<engine::AudioSource>();
+  source.clip = &clip;
+  source.loop = true;
+  source.Play();
+  Frames(3);
+  EXPECT_TRUE(source.isPlaying());
+  EXPECT_TRUE(audio->voices().empty());
+  EXPECT_FALSE(log.Contains("no sound named"));
+
+  engine::audio::RegisterClip("test/coming", std::vector<float>(4410, 0.1f));
+  Frames(1);
+  ASSERT_EQ(audio->voices().size(), 1u);
+  EXPECT_TRUE(audio->voices().begin()->second.loop);
+
+  engine::audio::ExpectClip("test/stopped");
+  clip.sound = "test/stopped";
+  source.Play();
+  source.Stop();
+  EXPECT_FALSE(source.isPlaying());
+  engine::audio::RegisterClip("test/stopped", std::vector<float>(4410, 0.1f));
+  Frames(2);
+  EXPECT_TRUE(audio->voices().empty());
+}
+
 }  // namespace
