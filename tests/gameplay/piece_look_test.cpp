@@ -306,19 +306,24 @@ std::pair<int, int> Extent(const OffscreenScene& scene, int cx, int cy, int reac
   return {maxX - minX + 1, maxY - minY + 1};
 }
 
+// A cyan ball of the game's size at `at`, dressed as the game dresses one.
+void AddBall(engine::Engine& e, Vector3 at) {
+  engine::GameObject& ball = e.CreateObject("Ball");
+  ball.transform().SetPosition(at);
+  ball.transform().SetLocalScale({0.86f, 0.86f, 0.86f});
+  auto& mesh = ball.AddComponent<engine::MeshRenderer>();
+  mesh.shape = engine::MeshShape::Sphere;
+  mesh.color = Color{0.25f, 0.9f, 1, 1};
+  piece_look::DressBall(mesh);
+}
+
 // A ball in the screen's corner is as round as one in the middle, and with its glow it is
 // at least 32 pixels across on a 1280 x 720 screen.
 TEST(PieceLook, BallsAreRoundInTheCorner) {
   for (Vector3 at : {Vector3{0, 0, 0}, Vector3{-18.5f, 10, 0}, Vector3{18.5f, -10, 0}}) {
     LookScene s(Color{0, 0, 0, 1});
     ASSERT_TRUE(s.ok());
-    engine::GameObject& ball = s.scene().engine().CreateObject("Ball");
-    ball.transform().SetPosition(at);
-    ball.transform().SetLocalScale({0.86f, 0.86f, 0.86f});
-    auto& mesh = ball.AddComponent<engine::MeshRenderer>();
-    mesh.shape = engine::MeshShape::Sphere;
-    mesh.color = Color{0.25f, 0.9f, 1, 1};
-    piece_look::DressBall(mesh);
+    AddBall(s.scene().engine(), at);
     s.scene().Render();
     Vector3 screen = s.camera().WorldToScreenPoint(at);
     auto [w, h] = Extent(s.scene(), static_cast<int>(screen.x), static_cast<int>(screen.y), 40);
@@ -344,13 +349,7 @@ TEST_P(WindowShapes, BallsStayRoundAndScaleWithThePlayArea) {
     ASSERT_TRUE(scene.ok());
     engine::Camera& camera = scene.AddCamera({0, 0, -20});
     camera.SetAspect(16.0f / 9);
-    engine::GameObject& ball = scene.engine().CreateObject("Ball");
-    ball.transform().SetPosition(at);
-    ball.transform().SetLocalScale({0.86f, 0.86f, 0.86f});
-    auto& mesh = ball.AddComponent<engine::MeshRenderer>();
-    mesh.shape = engine::MeshShape::Sphere;
-    mesh.color = Color{0.25f, 0.9f, 1, 1};
-    piece_look::DressBall(mesh);
+    AddBall(scene.engine(), at);
     scene.Render();
     const Vector3 screen = camera.WorldToScreenPoint(at);
     ASSERT_GT(screen.x, 0);

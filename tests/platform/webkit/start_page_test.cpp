@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "app/log_capture.h"
@@ -101,20 +102,76 @@ const PrivateDisplay& SharedDisplay() {
   return display;
 }
 
-TEST(WebKitStartPageTest, AHostilePageSavesNoFileAndCannotFloodTheLog) {
-  const PrivateDisplay& display = SharedDisplay();
-  if (display.name().empty()) GTEST_SKIP() << "WebKitGTK cannot start here: no Xvfb to give it a display";
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("hostile-" + std::to_string(getpid()));
+// Each test: GTK on the shared server, a folder of its own (removed after it), and the
+// browser opener and the start page's address put back as they were.
+class WebKitStartPageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (display().name().empty()) GTEST_SKIP() << "WebKitGTK cannot start here: no Xvfb to give it a display";
+    setenv("DISPLAY", display().name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus to wait for
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  ~WebKitStartPageTest() override {
+    game_.reset();
+    engine::SetUrlOpener({});
+    start_page::SetAddress("");
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  const PrivateDisplay& display() const { return SharedDisplay(); }
+
+  // The test's folder under the temporary one, named `name`-<pid>.
+  std::filesystem::path Folder(const std::string& name) {
+    root_ = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root_);
+    return root_;
+  }
+  // Browser links go to `opened` instead of a browser.
+  void CatchOpenedLinks() {
+    engine::SetUrlOpener([this](std::string_view url) {
+      opened.emplace_back(url);
+      return true;
+    });
+  }
+  // A game on the WebKit host with its assets in `assets`, a main scene of one Controller,
+  // and `address` as its start page ("" for the shipped one).
+  engine::Engine& StartGame(const std::filesystem::path& assets, const std::string& address,
+                            std::function<engine::DesktopBox()> gameWindow = {}) {
+    game_.emplace(engine::EngineConfig{assets});
+    host = std::make_shared<engine::webkit::WebKitHost>();
+    ui::RegisterComponents();
+    services::RegisterServiceComponents();
+    if (gameWindow) host->SetGameWindowPlace(std::move(gameWindow));
+    game_->AddSystem(host);
+    game_->AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
+    start_page::SetAddress(address);
+    return *game_;
+  }
+  // Runs frames until `done` holds. The limit is a safety net for a hung WebKit, not a speed
+  // target: each step normally takes well under a second.
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!done() && Clock::now() < deadline) {
+      game_->Frame(1.0f / 60.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+
+  app::LogCapture log;
+  std::vector<std::string> opened;
+  std::shared_ptr<engine::webkit::WebKitHost> host;  // made by StartGame, once GTK has its display
+
+ private:
+  std::filesystem::path root_;
+  std::optional<engine::Engine> game_;
+};
+
+TEST_F(WebKitStartPageTest, AHostilePageSavesNoFileAndCannotFloodTheLog) {
+  const std::filesystem::path root = Folder("hostile");
   std::filesystem::create_directories(root / "home");
   std::filesystem::create_directories(root / "assets" / "web");
-  struct Cleanup {
-    std::filesystem::path root;
-    ~Cleanup() { std::filesystem::remove_all(root); }
-  } cleanup{root};
-  setenv("DISPLAY", display.name().c_str(), 1);
-  setenv("GDK_BACKEND", "x11", 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
-  unsetenv("WAYLAND_DISPLAY");
   setenv("HOME", (root / "home").c_str(), 1);
   setenv("XDG_DOWNLOAD_DIR", (root / "home" / "Downloads").c_str(), 1);
   std::filesystem::create_directory_symlink(std::filesystem::absolute(TWINORBS_ASSET_DIR) / "scenes",
@@ -133,25 +190,11 @@ setTimeout(() => { location.href = 'twinorbs://web/evil.desktop'; }, 1500);
 setTimeout(() => { game.postMessage('quiet again'); }, 2000);
 </script></body></html>)";
 
-  app::LogCapture log;
-  engine::Engine e(engine::EngineConfig{root / "assets"});
-  ui::RegisterComponents();
-  services::RegisterServiceComponents();
-  auto host = std::make_shared<engine::webkit::WebKitHost>();
-  e.AddSystem(host);
-  e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
-  start_page::SetAddress("twinorbs://web/evil.html");
-  struct RestoreAddress {
-    ~RestoreAddress() { start_page::SetAddress(""); }
-  } restore;
+  engine::Engine& e = StartGame(root / "assets", "twinorbs://web/evil.html");
   e.LoadScene("startup");
-  const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while ((log.Count("was refused") < 2 || !log.Contains("cb [quiet again]")) && !log.Contains("err [") &&
-         Clock::now() < deadline) {
-    e.Frame(1.0f / 60.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (log.Contains("err [WebKitGTK cannot start")) GTEST_SKIP() << "WebKitGTK cannot start on " << display.name();
+  RunUntil(
+      [&] { return (log.Count("was refused") >= 2 && log.Contains("cb [quiet again]")) || log.Contains("err ["); });
+  if (log.Contains("err [WebKitGTK cannot start")) GTEST_SKIP() << "WebKitGTK cannot start on " << display().name();
   EXPECT_EQ(log.Count("was refused"), 2);
   for (const auto& f : std::filesystem::recursive_directory_iterator(root / "home"))
     EXPECT_EQ(f.path().filename().string().find("evil"), std::string::npos) << f.path();
@@ -164,19 +207,9 @@ setTimeout(() => { game.postMessage('quiet again'); }, 2000);
 // itself to "close.html" and then to a store address. None of it is the page's own load:
 // the game neither starts nor opens the browser, until the page itself goes to a store
 // address.
-TEST(WebKitStartPageTest, AFrameInThePageCannotStartTheGameOrOpenTheBrowser) {
-  const PrivateDisplay& display = SharedDisplay();
-  if (display.name().empty()) GTEST_SKIP() << "WebKitGTK cannot start here: no Xvfb to give it a display";
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("frames-" + std::to_string(getpid()));
+TEST_F(WebKitStartPageTest, AFrameInThePageCannotStartTheGameOrOpenTheBrowser) {
+  const std::filesystem::path root = Folder("frames");
   std::filesystem::create_directories(root / "assets" / "web");
-  struct Cleanup {
-    std::filesystem::path root;
-    ~Cleanup() { std::filesystem::remove_all(root); }
-  } cleanup{root};
-  setenv("DISPLAY", display.name().c_str(), 1);
-  setenv("GDK_BACKEND", "x11", 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
-  unsetenv("WAYLAND_DISPLAY");
   std::filesystem::create_directory_symlink(std::filesystem::absolute(TWINORBS_ASSET_DIR) / "scenes",
                                             root / "assets" / "scenes");
   const std::string store = "https://play.google.com/store/apps/details?id=com.hostile";
@@ -194,37 +227,12 @@ setTimeout(() => { game.postMessage('frames done'); }, 1500);
   std::ofstream(root / "assets" / "web" / "inner.html") << "<!doctype html><html><body>inner</body></html>";
   std::ofstream(root / "assets" / "web" / "close.html") << "<!doctype html><html><body>closed</body></html>";
 
-  app::LogCapture log;
-  std::vector<std::string> opened;
-  struct RestoreBrowser {
-    ~RestoreBrowser() { engine::SetUrlOpener({}); }
-  } restoreBrowser;
-  engine::SetUrlOpener([&](std::string_view url) {
-    opened.emplace_back(url);
-    return true;
-  });
-  engine::Engine e(engine::EngineConfig{root / "assets"});
-  ui::RegisterComponents();
-  services::RegisterServiceComponents();
-  auto host = std::make_shared<engine::webkit::WebKitHost>();
-  e.AddSystem(host);
-  e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
-  start_page::SetAddress("twinorbs://web/framed.html");
-  struct RestoreAddress {
-    ~RestoreAddress() { start_page::SetAddress(""); }
-  } restoreAddress;
-  auto runUntil = [&](const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!done() && Clock::now() < deadline) {
-      e.Frame(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  };
+  CatchOpenedLinks();
+  engine::Engine& e = StartGame(root / "assets", "twinorbs://web/framed.html");
   e.LoadScene("startup");
   ASSERT_TRUE(
-      runUntil([&] { return log.Contains("cb [frames done]") || log.Contains("err [") || e.GetScene("main"); }));
-  if (log.Contains("err [WebKitGTK cannot start")) GTEST_SKIP() << "WebKitGTK cannot start on " << display.name();
+      RunUntil([&] { return log.Contains("cb [frames done]") || log.Contains("err [") || e.GetScene("main"); }));
+  if (log.Contains("err [WebKitGTK cannot start")) GTEST_SKIP() << "WebKitGTK cannot start on " << display().name();
   EXPECT_EQ(e.GetScene("main"), nullptr) << "a frame started the game";
   EXPECT_TRUE(opened.empty()) << "a frame opened " << opened.front();
   EXPECT_EQ(log.Count("started ["), 1) << "only the page's own load starts";
@@ -232,7 +240,7 @@ setTimeout(() => { game.postMessage('frames done'); }, 1500);
 
   // The page's own navigation still counts.
   host->RunScript("location.href = '" + store + "';");
-  ASSERT_TRUE(runUntil([&] { return !opened.empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, std::vector<std::string>{store});
   for (int frame = 0; frame < 60; ++frame) {
     e.Frame(1.0f / 60.0f);
@@ -242,61 +250,22 @@ setTimeout(() => { game.postMessage('frames done'); }, 1500);
   EXPECT_FALSE(log.Contains("err ["));
 }
 
-TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGame) {
-  const PrivateDisplay& display = SharedDisplay();
-  if (display.name().empty()) GTEST_SKIP() << "WebKitGTK cannot start here: no Xvfb to give it a display";
-  setenv("DISPLAY", display.name().c_str(), 1);
-  setenv("GDK_BACKEND", "x11", 1);
-  setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus to wait for
-  unsetenv("WAYLAND_DISPLAY");
-
-  app::LogCapture log;
-  std::vector<std::string> opened;
-  struct RestoreBrowser {
-    ~RestoreBrowser() { engine::SetUrlOpener({}); }
-  } restore;
-  engine::SetUrlOpener([&](std::string_view url) {
-    opened.emplace_back(url);
-    return true;
-  });
+TEST_F(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGame) {
+  CatchOpenedLinks();
   // Installed under a folder whose name holds "close": the shipped page's address does not
   // show it, so the first load is no signal to start the game.
-  const std::filesystem::path install =
-      std::filesystem::temp_directory_path() / ("closet-webkit-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(install);
-  struct Cleanup {
-    std::filesystem::path root;
-    ~Cleanup() { std::filesystem::remove_all(root); }
-  } cleanup{install};
+  const std::filesystem::path install = Folder("closet-webkit");
   std::filesystem::create_directory_symlink(std::filesystem::absolute(TWINORBS_ASSET_DIR), install / "assets");
-  engine::Engine e(engine::EngineConfig{install / "assets"});
-  ui::RegisterComponents();
-  services::RegisterServiceComponents();
-  auto host = std::make_shared<engine::webkit::WebKitHost>();
   // The game's window, somewhere on the desktop: the page opens over it, not in a corner.
   const engine::DesktopBox gameWindow{140, 90, 800, 450};
-  host->SetGameWindowPlace([&] { return gameWindow; });
-  e.AddSystem(host);
-  e.AddSceneSource("main", R"({"objects": [{"name": "Controller"}]})");
-  start_page::SetAddress("");
+  engine::Engine& e = StartGame(install / "assets", "", [&] { return gameWindow; });
   const std::string start = start_page::URL();
   const std::string close = start.substr(0, start.rfind('/')) + "/close.html";
   const std::string store = "https://play.google.com/store/apps/details?id=com.twinorbs";
 
-  // Runs frames until `done` holds. The limit is a safety net for a hung WebKit, not a speed
-  // target: each step normally takes well under a second.
-  auto runUntil = [&](const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!done() && Clock::now() < deadline) {
-      e.Frame(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  };
-
   e.LoadScene("startup");
-  ASSERT_TRUE(runUntil([&] { return log.Contains("ld [" + start + "]") || log.Contains("err ["); }));
-  if (log.Contains("err [WebKitGTK cannot start")) GTEST_SKIP() << "WebKitGTK cannot start on " << display.name();
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("ld [" + start + "]") || log.Contains("err ["); }));
+  if (log.Contains("err [WebKitGTK cannot start")) GTEST_SKIP() << "WebKitGTK cannot start on " << display().name();
   ASSERT_FALSE(log.Contains("err [")) << log.lines().back();
   EXPECT_TRUE(log.Contains("started [" + start + "]"));
   EXPECT_TRUE(log.Contains("cb [start page shown (aos)]"));
@@ -306,17 +275,17 @@ TEST(WebKitStartPageTest, TheShippedStartPageBouncesStoreLinksAndLeadsIntoTheGam
 
   // A store link: handed to the browser, and the view stays on the start page.
   host->RunScript("location.href = '" + store + "';");
-  ASSERT_TRUE(runUntil([&] { return !opened.empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, std::vector<std::string>{store});
   // A page whose address only holds a store address is no store link: it loads in the view.
   const std::string holder = start + "&from=" + std::string(start_page::kPlayStorePrefix);
   host->RunScript("location.href = '" + holder + "';");
-  ASSERT_TRUE(runUntil([&] { return log.Contains("ld [" + holder + "]"); }));
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("ld [" + holder + "]"); }));
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_FALSE(log.Contains("OpenURL: refused"));
 
   host->RunScript("document.getElementById('start').click();");
-  ASSERT_TRUE(runUntil([&] { return e.GetScene("main") != nullptr; }));
+  ASSERT_TRUE(RunUntil([&] { return e.GetScene("main") != nullptr; }));
   e.Frame(1.0f / 60.0f);
   EXPECT_TRUE(log.Contains("started [" + close + "]"));
   EXPECT_FALSE(log.Contains("err ["));
